@@ -1,0 +1,65 @@
+#include "platform/chacha.h"
+
+#include <bit>
+#include <cstddef>
+
+namespace duskmire {
+namespace {
+
+inline void quarter_round(ChaChaState& s, int a, int b, int c, int d) {
+    s[a] += s[b]; s[d] ^= s[a]; s[d] = std::rotl(s[d], 16);
+    s[c] += s[d]; s[b] ^= s[c]; s[b] = std::rotl(s[b], 12);
+    s[a] += s[b]; s[d] ^= s[a]; s[d] = std::rotl(s[d], 8);
+    s[c] += s[d]; s[b] ^= s[c]; s[b] = std::rotl(s[b], 7);
+}
+
+std::array<uint32_t, 8> pcg32_key(uint64_t state) {
+    constexpr uint64_t kMultiplier = 6364136223846793005ull;
+    constexpr uint64_t kIncrement = 11634580027462260723ull;
+    std::array<uint32_t, 8> key{};
+    for (uint32_t& word : key) {
+        state = state * kMultiplier + kIncrement;
+        const auto xorshifted = static_cast<uint32_t>(((state >> 18) ^ state) >> 27);
+        const auto rot = static_cast<int>(state >> 59);
+        word = std::rotr(xorshifted, rot);
+    }
+    return key;
+}
+
+}  // namespace
+
+ChaChaState chacha_block(const ChaChaState& input, int rounds) {
+    ChaChaState s = input;
+    for (int i = 0; i < rounds; i += 2) {
+        quarter_round(s, 0, 4, 8, 12);
+        quarter_round(s, 1, 5, 9, 13);
+        quarter_round(s, 2, 6, 10, 14);
+        quarter_round(s, 3, 7, 11, 15);
+        quarter_round(s, 0, 5, 10, 15);
+        quarter_round(s, 1, 6, 11, 12);
+        quarter_round(s, 2, 7, 8, 13);
+        quarter_round(s, 3, 4, 9, 14);
+    }
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] += input[i];
+    return s;
+}
+
+ChaCha12Rng::ChaCha12Rng(uint64_t seed) : ChaCha12Rng(pcg32_key(seed)) {}
+
+ChaCha12Rng::ChaCha12Rng(const std::array<uint32_t, 8>& key) {
+    // "expand 32-byte k"
+    input_[0] = 0x61707865;
+    input_[1] = 0x3320646e;
+    input_[2] = 0x79622d32;
+    input_[3] = 0x6b206574;
+    for (std::size_t i = 0; i < key.size(); ++i) input_[4 + i] = key[i];
+    // Words 12 and 13: the 64-bit block counter; 14 and 15: the stream, both start at 0.
+}
+
+void ChaCha12Rng::refill() {
+    block_ = chacha_block(input_, 12);
+    if (++input_[12] == 0) ++input_[13];
+    index_ = 0;
+}
+
+}  // namespace duskmire
