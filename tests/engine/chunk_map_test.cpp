@@ -1,0 +1,68 @@
+#include "engine/chunk_map.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace duskmire {
+namespace {
+
+TEST(ChunkMapTest, KeysPackYHighAndXLow) {
+    EXPECT_EQ(chunk_key({-1, -1}), ~uint64_t{0});
+    EXPECT_EQ(chunk_key({0, -1}), 0xFFFFFFFF00000000ull);
+    EXPECT_EQ(chunk_key({-1, 0}), 0x00000000FFFFFFFFull);
+    EXPECT_EQ(chunk_position_of_key(chunk_key({-7, 3})), (ChunkPosition{-7, 3}));
+}
+
+TEST(ChunkMapTest, KeyFunctionsFindTheHoldingChunk) {
+    EXPECT_EQ(tile_chunk_key(127, 0), chunk_key({0, 0}));
+    EXPECT_EQ(tile_chunk_key(128, 0), chunk_key({1, 0}));
+    EXPECT_EQ(tile_chunk_key(-1, -1), ~uint64_t{0});
+    EXPECT_EQ(tile_chunk_key(-129, 5), chunk_key({-2, 0}));
+    EXPECT_EQ(material_chunk_key(1023, 1023), chunk_key({0, 0}));
+    EXPECT_EQ(material_chunk_key(1024, -1), chunk_key({1, -1}));
+}
+
+TEST(ChunkMapTest, InsertGetAndRemove) {
+    ChunkMap<std::string> map(tile_chunk_key);
+    for (int32_t x = -1; x <= 3; ++x) {
+        for (int32_t y = -1; y <= 3; ++y) {
+            map.insert({x, y}, std::to_string(x) + "," + std::to_string(y));
+        }
+    }
+    EXPECT_EQ(map.size(), 25u);
+    EXPECT_EQ(*map.get({3, -1}), "3,-1");
+    EXPECT_EQ(*map.get_at(-1, -1), "-1,-1");
+    EXPECT_EQ(*map.get_at(128 * 3 + 127, 0), "3,0");
+    EXPECT_EQ(map.get_at(128 * 4, 0), nullptr);
+    EXPECT_EQ(map.get({9, 9}), nullptr);
+
+    EXPECT_EQ(map.remove({2, 2}), "2,2");
+    EXPECT_EQ(map.remove({2, 2}), std::nullopt);
+    EXPECT_EQ(map.get({2, 2}), nullptr);
+    map.insert({2, 2}, "again");
+    EXPECT_EQ(*map.get({2, 2}), "again");
+}
+
+TEST(ChunkMapTest, IterationVisitsEveryChunkOnce) {
+    ChunkMap<int> map(material_chunk_key);
+    map.insert({0, 0}, 1);
+    map.insert({-1, 0}, 2);
+    map.insert({0, -1}, 4);
+    int sum = 0;
+    for (const auto& [key, value] : map) {
+        sum += value;
+        EXPECT_EQ(*map.get_key(key), value);
+    }
+    EXPECT_EQ(sum, 7);
+}
+
+TEST(ChunkMapDeathTest, OverwritingAChunkIsFatal) {
+    ChunkMap<int> map(tile_chunk_key);
+    map.insert({3, 3}, 1);
+    EXPECT_DEATH(map.insert({3, 3}, 2), "^Tried to overwrite chunk ChunkPosition \\{ x: 3, y: 3 \\}");
+    EXPECT_EQ(*map.get({3, 3}), 1);
+}
+
+}  // namespace
+}  // namespace duskmire
