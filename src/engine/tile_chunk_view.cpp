@@ -1,0 +1,48 @@
+#include "engine/tile_chunk_view.h"
+
+#include "engine/tile_shape_rules.h"
+
+namespace duskmire {
+
+UnsafeTiles make_unsafe_tiles(TileMap& map) {
+    UnsafeTiles views(tile_chunk_key);
+    for (auto& [key, chunk] : map) {
+        views.insert(chunk.position, TileChunkView{
+                                         .tiles = UnsafeSlice<Tile>(chunk.tiles),
+                                         .tile_count = chunk.tiles.size(),
+                                         .origin = chunk.origin,
+                                         .position = chunk.position,
+                                     });
+    }
+    return views;
+}
+
+const Tile* get_tile(const UnsafeTiles& tiles, WorldTilePosition position) {
+    return tile_rules::find_tile(tiles, position);
+}
+
+Tile* get_tile_mut(const UnsafeTiles& tiles, WorldTilePosition position) {
+    return tile_rules::find_tile(tiles, position);
+}
+
+uint8_t get_tile_kind(const UnsafeTiles& tiles, WorldTilePosition position) {
+    return tile_rules::kind_at(tiles, position);
+}
+
+bool set_tile(const UnsafeTiles& tiles, TileKind kind, WorldTilePosition position) {
+    return tile_rules::set_tile(tiles, kind, position);
+}
+
+void update_tile_shape(const UnsafeTiles& tiles, WorldTilePosition position) {
+    tile_rules::update_tile_shape(tiles, position);
+}
+
+bool set_fully_masked(const UnsafeTiles& tiles, WorldTilePosition position) {
+    Tile* tile = tile_rules::find_tile(tiles, position);
+    if (tile == nullptr) return false;
+    const bool already = tile->masked == TileMask::amount(FULL_MASK_COUNT);
+    tile->masked = TileMask::amount(FULL_MASK_COUNT);
+    return already;
+}
+
+}  // namespace duskmire

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/chunk_map.h"
+#include "engine/positions.h"
+#include "engine/tile.h"
+#include "engine/tile_chunk.h"
+#include "engine/unsafe_slice.h"
+
+namespace duskmire {
+
+// Unchecked view of one tile chunk for the material step's pool workers.
+struct TileChunkView {
+    UnsafeSlice<Tile> tiles;
+    size_t tile_count = 0;
+    WorldTilePosition origin;
+    ChunkPosition position;
+
+    // The record at a local index, or none past the end. Writable through a shared view.
+    Tile* tile_at(uint64_t index) const {
+        return index < tile_count ? &tiles.get_mut(index) : nullptr;
+    }
+};
+
+// The step's unchecked tile view: one `TileChunkView` per tile chunk, keyed by
+// `tile_chunk_key`. Workers share it by const reference and write tiles through the views;
+// the map itself is never changed while they run.
+using UnsafeTiles = ChunkMap<TileChunkView>;
+
+// Views over every chunk of the tile map. Valid while the map stays borrowed and keeps its
+// chunk set.
+UnsafeTiles make_unsafe_tiles(TileMap& map);
+
+// The unchecked twins of the tile operations: same rules, reading and writing through views.
+const Tile* get_tile(const UnsafeTiles& tiles, WorldTilePosition position);
+Tile* get_tile_mut(const UnsafeTiles& tiles, WorldTilePosition position);
+uint8_t get_tile_kind(const UnsafeTiles& tiles, WorldTilePosition position);
+bool set_tile(const UnsafeTiles& tiles, TileKind kind, WorldTilePosition position);
+void update_tile_shape(const UnsafeTiles& tiles, WorldTilePosition position);
+
+// Marks the tile fully masked (Amount(64)); true when it already was exactly that, false
+// also when there is no tile.
+bool set_fully_masked(const UnsafeTiles& tiles, WorldTilePosition position);
+
+}  // namespace duskmire
