@@ -4,18 +4,6 @@
 
 namespace duskmire {
 
-const Tile* get_tile(const TileMap& map, WorldTilePosition position) {
-    return tile_rules::find_tile(map, position);
-}
-
-Tile* get_tile_mut(TileMap& map, WorldTilePosition position) {
-    return tile_rules::find_tile(map, position);
-}
-
-uint8_t get_tile_kind(const TileMap& map, WorldTilePosition position) {
-    return tile_rules::kind_at(map, position);
-}
-
 bool set_tile(TileMap& map, TileKind kind, WorldTilePosition position) {
     return tile_rules::set_tile(map, kind, position);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/chunk_map.h"
@@ -37,11 +38,20 @@ using TileMap = ChunkMap<TileChunk>;
 inline TileMap make_tile_map() { return TileMap(tile_chunk_key); }
 
 // The tile at a position, or none when no chunk holds it.
-const Tile* get_tile(const TileMap& map, WorldTilePosition position);
-Tile* get_tile_mut(TileMap& map, WorldTilePosition position);
+inline const Tile* get_tile(const TileMap& map, WorldTilePosition position) {
+    const TileChunk* chunk = map.get_at(position.x, position.y);
+    if (chunk == nullptr) return nullptr;
+    return chunk->tile_at(position.to_chunk_tile_position(chunk->origin).index());
+}
+inline Tile* get_tile_mut(TileMap& map, WorldTilePosition position) {
+    return const_cast<Tile*>(get_tile(std::as_const(map), position));
+}
 
 // Kind byte of the tile at a position, `NO_TILE_KIND` when no chunk holds it.
-uint8_t get_tile_kind(const TileMap& map, WorldTilePosition position);
+inline uint8_t get_tile_kind(const TileMap& map, WorldTilePosition position) {
+    const Tile* tile = get_tile(map, position);
+    return tile == nullptr ? NO_TILE_KIND : static_cast<uint8_t>(tile->kind());
+}
 
 // Puts a block of `kind` (shape 0, unmasked) at the position and reshapes it and its left,
 // right, upper and lower neighbours. False when there is no tile or it already has the kind.

@@ -17,18 +17,6 @@ UnsafeTiles make_unsafe_tiles(TileMap& map) {
     return views;
 }
 
-const Tile* get_tile(const UnsafeTiles& tiles, WorldTilePosition position) {
-    return tile_rules::find_tile(tiles, position);
-}
-
-Tile* get_tile_mut(const UnsafeTiles& tiles, WorldTilePosition position) {
-    return tile_rules::find_tile(tiles, position);
-}
-
-uint8_t get_tile_kind(const UnsafeTiles& tiles, WorldTilePosition position) {
-    return tile_rules::kind_at(tiles, position);
-}
-
 bool set_tile(const UnsafeTiles& tiles, TileKind kind, WorldTilePosition position) {
     return tile_rules::set_tile(tiles, kind, position);
 }
@@ -38,7 +26,7 @@ void update_tile_shape(const UnsafeTiles& tiles, WorldTilePosition position) {
 }
 
 bool set_fully_masked(const UnsafeTiles& tiles, WorldTilePosition position) {
-    Tile* tile = tile_rules::find_tile(tiles, position);
+    Tile* tile = get_tile_mut(tiles, position);
     if (tile == nullptr) return false;
     const bool already = tile->masked == TileMask::amount(FULL_MASK_COUNT);
     tile->masked = TileMask::amount(FULL_MASK_COUNT);

@@ -33,9 +33,19 @@ using UnsafeTiles = ChunkMap<TileChunkView>;
 UnsafeTiles make_unsafe_tiles(TileMap& map);
 
 // The unchecked twins of the tile operations: same rules, reading and writing through views.
-const Tile* get_tile(const UnsafeTiles& tiles, WorldTilePosition position);
-Tile* get_tile_mut(const UnsafeTiles& tiles, WorldTilePosition position);
-uint8_t get_tile_kind(const UnsafeTiles& tiles, WorldTilePosition position);
+// The lookups sit under every cell write of the step, so they stay inline.
+inline Tile* get_tile_mut(const UnsafeTiles& tiles, WorldTilePosition position) {
+    const TileChunkView* chunk = tiles.get_at(position.x, position.y);
+    if (chunk == nullptr) return nullptr;
+    return chunk->tile_at(position.to_chunk_tile_position(chunk->origin).index());
+}
+inline const Tile* get_tile(const UnsafeTiles& tiles, WorldTilePosition position) {
+    return get_tile_mut(tiles, position);
+}
+inline uint8_t get_tile_kind(const UnsafeTiles& tiles, WorldTilePosition position) {
+    const Tile* tile = get_tile(tiles, position);
+    return tile == nullptr ? NO_TILE_KIND : static_cast<uint8_t>(tile->kind());
+}
 bool set_tile(const UnsafeTiles& tiles, TileKind kind, WorldTilePosition position);
 void update_tile_shape(const UnsafeTiles& tiles, WorldTilePosition position);
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The tile rules shared by the tile map and the step's unchecked tile view. Internal to the
-// engine's tile sources: `Tiles` is `TileMap` or `const UnsafeTiles`; both hand out chunks
-// with an `origin` and a `tile_at(index)` that gives none past the end.
+// engine's tile sources: `Tiles` is `TileMap` or `const UnsafeTiles`, whose `get_tile_mut`
+// and `get_tile_kind` overloads are found at instantiation; both hand out chunks with an
+// `origin` and a `tile_at(index)` that gives none past the end.
 
 #include <cstdint>
 #include <optional>
@@ -13,20 +14,6 @@
 #include "engine/units.h"
 
 namespace duskmire::tile_rules {
-
-template <class Tiles>
-auto* find_tile(Tiles& tiles, WorldTilePosition position) {
-    auto* chunk = tiles.get_at(position.x, position.y);
-    using TilePtr = decltype(chunk->tile_at(0));
-    if (chunk == nullptr) return TilePtr{nullptr};
-    return chunk->tile_at(position.to_chunk_tile_position(chunk->origin).index());
-}
-
-template <class Tiles>
-uint8_t kind_at(Tiles& tiles, WorldTilePosition position) {
-    const auto* tile = find_tile(tiles, position);
-    return tile == nullptr ? NO_TILE_KIND : static_cast<uint8_t>(tile->kind());
-}
 
 inline constexpr uint8_t kind_byte(TileKind kind) { return static_cast<uint8_t>(kind); }
 
@@ -49,8 +36,8 @@ std::optional<GrassShape> grass_corner(Tiles& tiles, WorldTilePosition p, uint8_
     if (left == kDirt && right == kGrass) return GrassShape::CornerTopRight;
     if (left == kGrass && right == kGrass) {
         // A missing diagonal reads as empty, which is just as much not grass.
-        if (kind_at(tiles, {p.x - 1, p.y - 1}) == kGrass) return GrassShape::CornerTopRight;
-        if (kind_at(tiles, {p.x + 1, p.y - 1}) == kGrass) return GrassShape::CornerTopLeft;
+        if (get_tile_kind(tiles, {p.x - 1, p.y - 1}) == kGrass) return GrassShape::CornerTopRight;
+        if (get_tile_kind(tiles, {p.x + 1, p.y - 1}) == kGrass) return GrassShape::CornerTopLeft;
         return GrassShape::CornerTopBoth;
     }
     if (left == kGrass && right == kDirt) return GrassShape::CornerTopLeft;
@@ -59,15 +46,15 @@ std::optional<GrassShape> grass_corner(Tiles& tiles, WorldTilePosition p, uint8_
 
 template <class Tiles>
 void update_tile_shape(Tiles& tiles, WorldTilePosition p) {
-    auto* tile = find_tile(tiles, p);
+    auto* tile = get_tile_mut(tiles, p);
     if (tile == nullptr) return;
     const TileKind kind = tile->kind();
     if (!is_solid(kind)) return;
 
-    const uint8_t left = kind_at(tiles, {p.x - 1, p.y});
-    const uint8_t up = kind_at(tiles, {p.x, p.y - 1});
-    const uint8_t right = kind_at(tiles, {p.x + 1, p.y});
-    const uint8_t down = kind_at(tiles, {p.x, p.y + 1});
+    const uint8_t left = get_tile_kind(tiles, {p.x - 1, p.y});
+    const uint8_t up = get_tile_kind(tiles, {p.x, p.y - 1});
+    const uint8_t right = get_tile_kind(tiles, {p.x + 1, p.y});
+    const uint8_t down = get_tile_kind(tiles, {p.x, p.y + 1});
 
     if (kind == TileKind::Grass && left != NO_TILE_KIND && up != NO_TILE_KIND &&
         right != NO_TILE_KIND && down != NO_TILE_KIND) {
