@@ -56,12 +56,6 @@ void place_wall(WallMap& walls, WorldTilePosition position) {
     set_wall(walls, DIRT_WALL, position);
 }
 
-// The stone and cave scores of the tiles that are not air, computed before the rules run.
-struct TileScores {
-    float stone = 0.0f;
-    float cave = 0.0f;
-};
-
 }  // namespace
 
 float depth_threshold(int64_t y) {
@@ -108,6 +102,16 @@ float WorldGen::stone_score(int64_t x, int64_t y) const {
     return combined_score(sample(stone_noise_, sx, sy), sample(stone_detail_noise_, sx, sy));
 }
 
+WorldGen::TileScores WorldGen::tile_scores(int64_t x, int64_t y) const {
+    const float sx = sample_coordinate(x);
+    const float sy = sample_coordinate(y);
+    // The two detail generators are built alike and give the same values: one evaluation
+    // serves both scores.
+    const float detail = sample(stone_detail_noise_, sx, sy);
+    return {combined_score(sample(stone_noise_, sx, sy), detail),
+            combined_score(sample(cave_noise_, sx, sy), detail)};
+}
+
 struct WorldGen::Column {
     int64_t x = 0;
     int64_t top = 0;       // first row of the chunk
@@ -132,7 +136,7 @@ void WorldGen::generate_chunk(const Shared<TileMap>& tile_handle,
         for (int64_t cy = 0; cy < TILE_CHUNK_SIZE; ++cy) {
             const int64_t y = top + cy;
             if (in_surface_band(y) && !(ground_score_of(surface, y) > GROUND_LEVEL)) continue;
-            column_scores[cy] = {stone_score(x, y), cave_score(x, y)};
+            column_scores[cy] = tile_scores(x, y);
         }
         generate_column(*tiles, *walls, {x, top, surface, column_scores});
     }

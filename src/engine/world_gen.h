@@ -52,7 +52,14 @@ public:
     float stone_score(int64_t x, int64_t y) const;
 
 private:
+    // The stone and cave scores of a tile that is not air.
+    struct TileScores {
+        float stone = 0.0f;
+        float cave = 0.0f;
+    };
     struct Column;
+
+    TileScores tile_scores(int64_t x, int64_t y) const;
     void generate_column(TileMap& tiles, WallMap& walls, const Column& column) const;
 
     FractalNoise cave_noise_;

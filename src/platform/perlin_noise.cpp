@@ -1,7 +1,8 @@
 #include "platform/perlin_noise.h"
 
-#include <cmath>
+#include <cstddef>
 #include <numeric>
+#include <utility>
 
 namespace duskmire {
 namespace {
@@ -19,17 +20,19 @@ inline double fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0);
 
 inline double lerp(double t, double a, double b) { return a + t * (b - a); }
 
+// The eight gradients, looked up rather than switched on: the hash is random, so a branch per
+// corner would mostly mispredict.
+constexpr double kGradientX[8] = {1.0, -1.0, 1.0, -1.0, 1.0, -1.0, 0.0, 0.0};
+constexpr double kGradientY[8] = {1.0, 1.0, -1.0, -1.0, 0.0, 0.0, 1.0, -1.0};
+
 inline double gradient(uint8_t hash, double x, double y) {
-    switch (hash & 7) {
-        case 0: return x + y;
-        case 1: return -x + y;
-        case 2: return x - y;
-        case 3: return -x - y;
-        case 4: return x;
-        case 5: return -x;
-        case 6: return y;
-        default: return -y;
-    }
+    return kGradientX[hash & 7] * x + kGradientY[hash & 7] * y;
+}
+
+// Floor as an integer without a library call; exact for |v| < 2^63.
+inline int64_t floor_to_int(double v) {
+    const auto truncated = static_cast<int64_t>(v);
+    return v < static_cast<double>(truncated) ? truncated - 1 : truncated;
 }
 
 }  // namespace
@@ -46,18 +49,17 @@ PerlinNoise::PerlinNoise(ChaCha12Rng& rng) {
         const uint32_t j = draw_below(rng, i + 1);
         std::swap(order[i], order[j]);
     }
-    for (size_t i = 0; i < 512; ++i) perm_[i] = order[i & 255];
+    for (std::size_t i = 0; i < 512; ++i) perm_[i] = order[i & 255];
 }
 
 double PerlinNoise::get(double x, double y) const {
-    const double fx = std::floor(x);
-    const double fy = std::floor(y);
-    // Only the low 8 bits of the cell index matter for the hash; the conversion goes through
-    // int64 so that far-away coordinates wrap instead of overflowing.
-    const auto ix = static_cast<uint32_t>(static_cast<int64_t>(fx)) & 255u;
-    const auto iy = static_cast<uint32_t>(static_cast<int64_t>(fy)) & 255u;
-    const double dx = x - fx;
-    const double dy = y - fy;
+    const int64_t cell_x = floor_to_int(x);
+    const int64_t cell_y = floor_to_int(y);
+    // Only the low 8 bits of the cell index matter for the hash.
+    const auto ix = static_cast<uint32_t>(cell_x) & 255u;
+    const auto iy = static_cast<uint32_t>(cell_y) & 255u;
+    const double dx = x - static_cast<double>(cell_x);
+    const double dy = y - static_cast<double>(cell_y);
     const double u = fade(dx);
     const double v = fade(dy);
 

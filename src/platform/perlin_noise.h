@@ -21,6 +21,7 @@ public:
     // Draws the permutation from `rng`, so several lattices can share one seeded stream.
     explicit PerlinNoise(ChaCha12Rng& rng);
 
+    // Coordinates must lie within +-2^62 (the lattice repeats every 256 units anyway).
     double get(double x, double y) const;
 
 private:

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <chrono>
+#include <cstdio>
 #include <vector>
 
 #include "engine/tile.h"
@@ -358,6 +359,22 @@ TEST(WorldGenDeathTest, BorrowedMapsAreFatal) {
         const auto reading = maps.walls.borrow();
         EXPECT_DEATH(gen.generate_chunk(maps.tiles, maps.walls, {0, 0}), "already borrowed");
     }
+}
+
+// Start-up time of the 25 start chunks; run on demand with --gtest_also_run_disabled_tests.
+TEST(WorldGenTiming, DISABLED_StartArea) {
+    const WorldGen gen(kSeed);
+    constexpr int kRuns = 5;
+    double total_ms = 0.0;
+    for (int run = 0; run < kRuns; ++run) {
+        Maps maps;
+        const auto start = std::chrono::steady_clock::now();
+        generate_start_area(gen, maps);
+        total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                              start)
+                        .count();
+    }
+    std::printf("25 start chunks: %.1f ms (mean of %d)\n", total_ms / kRuns, kRuns);
 }
 
 }  // namespace
