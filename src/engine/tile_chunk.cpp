@@ -5,11 +5,11 @@
 namespace duskmire {
 
 bool set_tile(TileMap& map, TileKind kind, WorldTilePosition position) {
-    return tile_rules::set_tile(map, kind, position);
+    return tile_shaping::set_tile(map, kind, position);
 }
 
 void update_tile_shape(TileMap& map, WorldTilePosition position) {
-    tile_rules::update_tile_shape(map, position);
+    tile_shaping::update_tile_shape(map, position);
 }
 
 }  // namespace duskmire

@@ -18,11 +18,11 @@ UnsafeTiles make_unsafe_tiles(TileMap& map) {
 }
 
 bool set_tile(const UnsafeTiles& tiles, TileKind kind, WorldTilePosition position) {
-    return tile_rules::set_tile(tiles, kind, position);
+    return tile_shaping::set_tile(tiles, kind, position);
 }
 
 void update_tile_shape(const UnsafeTiles& tiles, WorldTilePosition position) {
-    tile_rules::update_tile_shape(tiles, position);
+    tile_shaping::update_tile_shape(tiles, position);
 }
 
 bool set_fully_masked(const UnsafeTiles& tiles, WorldTilePosition position) {

@@ -13,7 +13,7 @@
 #include "engine/tile_shape.h"
 #include "engine/units.h"
 
-namespace duskmire::tile_rules {
+namespace duskmire::tile_shaping {
 
 inline constexpr uint8_t kind_byte(TileKind kind) { return static_cast<uint8_t>(kind); }
 
@@ -96,4 +96,4 @@ bool set_tile(Tiles& tiles, TileKind kind, WorldTilePosition p) {
     return true;
 }
 
-}  // namespace duskmire::tile_rules
+}  // namespace duskmire::tile_shaping
