@@ -4,6 +4,7 @@
 
 #include "engine/tile.h"
 #include "engine/wall.h"
+#include "engine/world.h"
 
 namespace duskmire {
 namespace {
@@ -118,6 +119,10 @@ struct WorldGen::Column {
     float surface = 0.0f;  // surface noise of the column
     const TileScores* scores = nullptr;  // one per row of the chunk
 };
+
+void WorldGen::generate_chunk(World& world, int32_t chunk_x, int32_t chunk_y) const {
+    generate_chunk(world.tiles, world.walls, {chunk_x, chunk_y});
+}
 
 void WorldGen::generate_chunk(const Shared<TileMap>& tile_handle,
                               const Shared<WallMap>& wall_handle, ChunkPosition position) const {

@@ -10,7 +10,7 @@
 
 namespace duskmire {
 
-class World;
+struct World;
 
 // Top and bottom tile rows of the surface band; rows outside it follow the deep rule.
 inline constexpr int64_t SURFACE_BAND_TOP = -128;

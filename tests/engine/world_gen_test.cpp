@@ -8,6 +8,7 @@
 
 #include "engine/tile.h"
 #include "engine/wall.h"
+#include "engine/world.h"
 
 namespace duskmire {
 namespace {
@@ -338,6 +339,21 @@ TEST(WorldGenDeep, RowsFrom1090AreStoneUnlessCave) {
         }
     }
     EXPECT_GT(dirt_at_1089, 0u);
+}
+
+TEST(WorldGen, GeneratesIntoTheWorldsMaps) {
+    World world(Shared<Hooks>::make(), kSeed);
+    const WorldGen gen(kSeed);
+    gen.generate_chunk(world, 2, -1);
+    Maps maps;
+    gen.generate_chunk(maps.tiles, maps.walls, {2, -1});
+    const auto tiles = world.tiles.borrow();
+    const auto walls = world.walls.borrow();
+    ASSERT_EQ(tiles->size(), 1u);
+    ASSERT_EQ(walls->size(), 1u);
+    EXPECT_TRUE(tiles->get({2, -1})->tiles == maps.tiles.borrow()->get({2, -1})->tiles);
+    EXPECT_TRUE(walls->get({2, -1})->walls == maps.walls.borrow()->get({2, -1})->walls);
+    EXPECT_TRUE(world.materials.chunks.empty());
 }
 
 TEST(WorldGenDeathTest, GeneratingAChunkTwiceIsFatal) {
