@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/fullness_cell.h"
+#include "engine/material.h"
+#include "engine/unsafe_slice.h"
+
+namespace duskmire {
+
+// One fullness grid's cells as the step's pool tasks write them during one tick: no lock, no
+// borrow check. Tasks never share a light cell, because the regions the step works on at the
+// same time lie at least a region apart and a light cell never straddles two regions.
+struct FullnessGridView {
+    UnsafeSlice<FullnessCell> cells;  // the grid's own storage
+    uint64_t cell_count = 0;
+    uint64_t side = 0;
+    int32_t chunk_x = 0;
+    int32_t chunk_y = 0;
+
+    // Applies one material cell's change to light cell (x, y) through the slice.
+    void apply_material_change(uint64_t x, uint64_t y, const MaterialChange& change) const {
+        const uint64_t index = y * side + x;
+        ::duskmire::apply_material_change(
+            [&]() -> FullnessCell& { return cells.get_mut(index); }, change);
+    }
+};
+
+}  // namespace duskmire
