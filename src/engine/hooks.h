@@ -22,9 +22,9 @@ struct WorldCallbacks;
 struct Hooks {
     using MaterialSetHook = std::function<void(int32_t chunk_x, int32_t chunk_y, uint64_t local_x,
                                                uint64_t local_y, OptionalMaterial new_material)>;
-    using CellChangedHook = std::function<void(int32_t chunk_x, int32_t chunk_y, uint64_t local_x,
-                                               uint64_t local_y, int64_t world_x, int64_t world_y,
-                                               MaterialChange change)>;
+    using CellChangedHook =
+        std::function<void(int32_t chunk_x, int32_t chunk_y, uint64_t local_x, uint64_t local_y,
+                           int64_t world_x, int64_t world_y, MaterialChange change)>;
     // False blocks the cell.
     using BlockerHook = std::function<bool(int64_t world_x, int64_t world_y)>;
     using TileRemovedHook = std::function<void(const WorldCallbacks& table, MaterialChunk& chunk,

@@ -10,14 +10,15 @@ namespace duskmire {
 namespace {
 
 constexpr std::array<std::string_view, MATERIAL_TAG_COUNT> kTagNames = {
-    "Sand1", "Sand2",   "Sand3", "Dirt1",     "Dirt2",    "Dirt3",
-    "Water", "Stone",   "Methane", "Acid",    "Fire",     "FireSpark",
-    "MaskKeep", "FlammableMaskKeep", "Smoke",
+    "Sand1", "Sand2",   "Sand3", "Dirt1", "Dirt2",     "Dirt3",    "Water",
+    "Stone", "Methane", "Acid",  "Fire",  "FireSpark", "MaskKeep", "FlammableMaskKeep",
+    "Smoke",
 };
 
 constexpr std::array<std::string_view, 11> kKindNames = {
-    "Sand", "Dirt", "Water", "Stone", "Methane", "Smoke",
-    "FireSpark", "Acid", "Fire", "FlammableMaskKeep", "MaskKeep",
+    "Sand",     "Dirt",      "Water", "Stone", "Methane",
+    "Smoke",    "FireSpark", "Acid",  "Fire",  "FlammableMaskKeep",
+    "MaskKeep",
 };
 
 template <class T>
@@ -59,8 +60,8 @@ std::string to_string(const Material& material) {
         case MaterialTag::Fire: return name + "(" + to_string(material.fire()) + ")";
         case MaterialTag::FireSpark:
         case MaterialTag::Smoke:
-            return name + "(" + to_string(material.gas()) + ", " +
-                   std::to_string(material.life()) + ")";
+            return name + "(" + to_string(material.gas()) + ", " + std::to_string(material.life()) +
+                   ")";
         default: return name;
     }
 }
@@ -74,8 +75,8 @@ std::string to_string(UpdateState state) {
 }
 
 std::string to_string(const MaterialRecord& record) {
-    return "MaterialRecord { mat: " + to_string(record.mat) + ", state: " + to_string(record.state) +
-           " }";
+    return "MaterialRecord { mat: " + to_string(record.mat) +
+           ", state: " + to_string(record.state) + " }";
 }
 
 std::string to_string(const std::optional<MaterialRecord>& record) {
@@ -89,11 +90,15 @@ std::string to_string(MaterialKind kind) {
 }
 
 std::ostream& operator<<(std::ostream& out, MaterialTag tag) { return print(out, tag); }
-std::ostream& operator<<(std::ostream& out, FlowDirection direction) { return print(out, direction); }
+std::ostream& operator<<(std::ostream& out, FlowDirection direction) {
+    return print(out, direction);
+}
 std::ostream& operator<<(std::ostream& out, const Liquid& liquid) { return print(out, liquid); }
 std::ostream& operator<<(std::ostream& out, const Gas& gas) { return print(out, gas); }
 std::ostream& operator<<(std::ostream& out, const Fire& fire) { return print(out, fire); }
-std::ostream& operator<<(std::ostream& out, const Material& material) { return print(out, material); }
+std::ostream& operator<<(std::ostream& out, const Material& material) {
+    return print(out, material);
+}
 std::ostream& operator<<(std::ostream& out, const OptionalMaterial& material) {
     return print(out, material);
 }

@@ -61,8 +61,12 @@ struct Material {
     uint8_t byte2 = 0;
 
     static constexpr Material plain(MaterialTag tag) { return {tag, 0, 0}; }
-    static constexpr Material water(Liquid liquid) { return liquid_material(MaterialTag::Water, liquid); }
-    static constexpr Material acid(Liquid liquid) { return liquid_material(MaterialTag::Acid, liquid); }
+    static constexpr Material water(Liquid liquid) {
+        return liquid_material(MaterialTag::Water, liquid);
+    }
+    static constexpr Material acid(Liquid liquid) {
+        return liquid_material(MaterialTag::Acid, liquid);
+    }
     static constexpr Material methane(Gas gas) {
         return {MaterialTag::Methane, static_cast<uint8_t>(gas.direction), 0};
     }

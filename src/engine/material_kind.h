@@ -68,7 +68,8 @@ Material to_material(MaterialKind kind, Rng& rng) {
         case MaterialKind::Acid: return Material::acid({material_kind_detail::draw_flow(rng)});
         case MaterialKind::Fire:
             return Material::fire({pick_by_weight(draw_unit_double(rng), 100, 60, 30), 40});
-        case MaterialKind::FlammableMaskKeep: return Material::plain(MaterialTag::FlammableMaskKeep);
+        case MaterialKind::FlammableMaskKeep:
+            return Material::plain(MaterialTag::FlammableMaskKeep);
         case MaterialKind::MaskKeep: return Material::plain(MaterialTag::MaskKeep);
     }
     fatal("invalid material kind " + std::to_string(static_cast<int>(kind)));

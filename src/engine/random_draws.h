@@ -31,6 +31,8 @@ double draw_unit_double(Rng& rng) {
 
 // The top bit of a 64-bit draw.
 template <class Rng>
-bool draw_coin(Rng& rng) { return (rng.next_u64() >> 63) != 0; }
+bool draw_coin(Rng& rng) {
+    return (rng.next_u64() >> 63) != 0;
+}
 
 }  // namespace duskmire

@@ -12,8 +12,8 @@ namespace {
 // tile holding the given cell, its four neighbours, its 64 cells and the light cell over the
 // changed cell, which the step's checkerboard keeps apart between concurrent tasks.
 
-void step_material_set(const UnsafeTiles&, int32_t, int32_t, uint64_t, uint64_t,
-                       OptionalMaterial) {}
+void step_material_set(const UnsafeTiles&, int32_t, int32_t, uint64_t, uint64_t, OptionalMaterial) {
+}
 
 void step_cell_changed(FullnessView& fullness, const UnsafeTiles& tiles, int32_t chunk_x,
                        int32_t chunk_y, uint64_t local_x, uint64_t local_y, int64_t world_x,
@@ -70,8 +70,8 @@ bool step_mask_tile(const UnsafeTiles& tiles, DirtyGrid& dirty, const StepCallba
 
 StepCallbacks make_step_callbacks(FullnessView& fullness) {
     return StepCallbacks{
-        &fullness,         step_material_set, step_cell_changed, step_tile_free,
-        step_tile_kind,    step_remove_tile,  step_mask_tile,
+        &fullness,      step_material_set, step_cell_changed, step_tile_free,
+        step_tile_kind, step_remove_tile,  step_mask_tile,
     };
 }
 

@@ -23,7 +23,7 @@ struct World {
     PerfTimer make_unsafe_tiles_timer{"MakeUnsafeTiles"};
     PerfTimer make_unsafe_hooks_timer{"MakeUnsafeHooks"};
     MaterialStepTimers material_step_timers;  // the six phases of the material step
-    uint32_t tick = 0;  // steps so far, wrapping at 32 bits
+    uint32_t tick = 0;                        // steps so far, wrapping at 32 bits
 
     // An empty world (no chunks) whose generator is seeded from `seed`.
     World(Shared<Hooks> hooks, uint64_t seed);

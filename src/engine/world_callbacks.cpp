@@ -107,12 +107,9 @@ WorldCallbacks::TileAction mask_tile_callback(Shared<TileMap> tiles) {
 
 WorldCallbacks make_world_callbacks(const Shared<TileMap>& tiles, const Shared<Hooks>& hooks) {
     return WorldCallbacks{
-        material_set_callback(hooks),
-        cell_changed_callback(tiles, hooks),
-        tile_free_callback(tiles, hooks),
-        tile_kind_callback(tiles),
-        remove_tile_callback(tiles, hooks),
-        mask_tile_callback(tiles),
+        material_set_callback(hooks),       cell_changed_callback(tiles, hooks),
+        tile_free_callback(tiles, hooks),   tile_kind_callback(tiles),
+        remove_tile_callback(tiles, hooks), mask_tile_callback(tiles),
     };
 }
 

@@ -23,9 +23,9 @@ struct Hooks;
 struct WorldCallbacks {
     using OnMaterialSet = std::function<void(int32_t chunk_x, int32_t chunk_y, uint64_t local_x,
                                              uint64_t local_y, OptionalMaterial new_material)>;
-    using OnCellChanged = std::function<void(int32_t chunk_x, int32_t chunk_y, uint64_t local_x,
-                                             uint64_t local_y, int64_t world_x, int64_t world_y,
-                                             MaterialChange change)>;
+    using OnCellChanged =
+        std::function<void(int32_t chunk_x, int32_t chunk_y, uint64_t local_x, uint64_t local_y,
+                           int64_t world_x, int64_t world_y, MaterialChange change)>;
     using CellQuery = std::function<bool(int64_t world_x, int64_t world_y)>;
     using TileKindQuery = std::function<uint8_t(int64_t world_x, int64_t world_y)>;
     using TileAction = std::function<bool(const WorldCallbacks& table, MaterialChunk& chunk,

@@ -194,7 +194,9 @@ TEST_F(StepTest, MaskCountDownRemovesTheBlock) {
     }
     for (int64_t i = 0; i < 64; ++i) {
         view.take_material(table, tiles, 5 * kCells + i % 8, 5 * kCells + i / 8);
-        if (i == 62) EXPECT_EQ(tile(5, 5).masked, TileMask::amount(1));
+        if (i == 62) {
+            EXPECT_EQ(tile(5, 5).masked, TileMask::amount(1));
+        }
     }
     EXPECT_EQ(tile(5, 5).kind(), TileKind::Empty);
     EXPECT_EQ(tile(5, 5).masked, TileMask::no());

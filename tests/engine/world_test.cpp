@@ -100,7 +100,7 @@ class TileFreeTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        for (const auto [x, y] : {std::pair{5, 5}, {20, 5}, {20, 4}, {21, 5}, {40, 5}, {127, 5},
+        for (const auto& [x, y] : {std::pair{5, 5}, {20, 5}, {20, 4}, {21, 5}, {40, 5}, {127, 5},
                                   {0, 0}}) {
             place(TileKind::Stone, x, y);
         }

@@ -16,7 +16,7 @@ struct DirtyGrid {
     static constexpr int64_t kSide = 9;
 
     std::array<UpdateRegion, kSide * kSide> regions{};  // record (col, row) at col + 9 * row
-    int64_t origin_x = 0;  // world cell of record (0, 0)
+    int64_t origin_x = 0;                               // world cell of record (0, 0)
     int64_t origin_y = 0;
 
     DirtyGrid(int64_t origin_x, int64_t origin_y) : origin_x(origin_x), origin_y(origin_y) {
@@ -27,7 +27,9 @@ struct DirtyGrid {
     }
 
     UpdateRegion& record(int64_t col, int64_t row) { return regions[col + kSide * row]; }
-    const UpdateRegion& record(int64_t col, int64_t row) const { return regions[col + kSide * row]; }
+    const UpdateRegion& record(int64_t col, int64_t row) const {
+        return regions[col + kSide * row];
+    }
 
     // Records the world cell (x, y) in the record that covers it; cells outside the 9 by 9
     // block are not recorded.

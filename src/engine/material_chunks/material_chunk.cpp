@@ -20,11 +20,13 @@ MaterialChunk::MaterialChunk(int32_t chunk_x, int32_t chunk_y)
     }
 }
 
+void cell_out_of_bounds(ChunkMaterialPosition position) {
+    fatal("get_material called with out of bounds position: " + to_string(position));
+}
+
 size_t MaterialChunk::checked_index(ChunkMaterialPosition position) const {
     const uint64_t index = position.y * MATERIAL_CHUNK_SIZE + position.x;
-    if (index >= cells.size()) {
-        fatal("get_material called with out of bounds position: " + to_string(position));
-    }
+    if (index >= cells.size()) cell_out_of_bounds(position);
     return index;
 }
 
@@ -65,8 +67,8 @@ std::optional<MaterialRecord> MaterialChunk::take_material(const WorldCallbacks&
 
 void MaterialChunk::widen_region(uint64_t x, uint64_t y) {
     if (regions_per_row == 0) fatal("attempt to calculate the remainder with a divisor of zero");
-    const uint64_t index = regions_per_row * (y / UPDATE_REGION_SIZE) +
-                           (x / UPDATE_REGION_SIZE) % regions_per_row;
+    const uint64_t index =
+        regions_per_row * (y / UPDATE_REGION_SIZE) + (x / UPDATE_REGION_SIZE) % regions_per_row;
     if (index >= regions.size()) {
         fatal("index out of bounds: the len is " + std::to_string(regions.size()) +
               " but the index is " + std::to_string(index));

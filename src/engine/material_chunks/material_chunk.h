@@ -14,6 +14,9 @@ namespace duskmire {
 
 struct WorldCallbacks;
 
+// Stops the program: a chunk-local position whose cell index lies past the chunk's cells.
+[[noreturn]] void cell_out_of_bounds(ChunkMaterialPosition position);
+
 inline constexpr size_t CELLS_PER_CHUNK = MATERIAL_CHUNK_SIZE * MATERIAL_CHUNK_SIZE;
 inline constexpr uint64_t REGIONS_PER_ROW = MATERIAL_CHUNK_SIZE / UPDATE_REGION_SIZE;
 inline constexpr size_t REGIONS_PER_CHUNK = REGIONS_PER_ROW * REGIONS_PER_ROW;
@@ -21,8 +24,8 @@ inline constexpr size_t REGIONS_PER_CHUNK = REGIONS_PER_ROW * REGIONS_PER_ROW;
 // The 1024 by 1024 cells of one chunk and the 16 by 16 update regions that tell the step
 // where something may move. The step and the layers read the fields directly.
 struct MaterialChunk {
-    std::vector<Cell> cells;             // index x + y * 1024
-    std::vector<UpdateRegion> regions;   // region (col, row) at row * 16 + col
+    std::vector<Cell> cells;            // index x + y * 1024
+    std::vector<UpdateRegion> regions;  // region (col, row) at row * 16 + col
     uint64_t regions_per_row = REGIONS_PER_ROW;
     int64_t origin_x = 0;  // world cell of local (0, 0)
     int64_t origin_y = 0;
@@ -53,7 +56,9 @@ struct MaterialChunk {
     // Widens the region holding the chunk-local cell (x, y) to include it.
     void widen_region(uint64_t x, uint64_t y);
 
-    UpdateRegion& region(uint64_t col, uint64_t row) { return regions[row * regions_per_row + col]; }
+    UpdateRegion& region(uint64_t col, uint64_t row) {
+        return regions[row * regions_per_row + col];
+    }
     const UpdateRegion& region(uint64_t col, uint64_t row) const {
         return regions[row * regions_per_row + col];
     }
