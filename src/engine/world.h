@@ -28,6 +28,12 @@ struct World {
     // An empty world (no chunks) whose generator is seeded from `seed`.
     World(Shared<Hooks> hooks, uint64_t seed);
 
+    // A copy would share the tiles and the hooks with the original; worlds only move.
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    World(World&&) = default;
+    World& operator=(World&&) = default;
+
     // Advances the world by one tick: the material step over the unchecked views of the
     // tiles with the tick's fullness view, then the actions queued in the hooks.
     void step(const Shared<Hooks>& hooks, FullnessView fullness);
