@@ -7,7 +7,7 @@
 namespace duskmire {
 namespace {
 
-[[noreturn]] void cell_out_of_bounds(uint64_t count, uint64_t index) {
+[[noreturn]] void light_cell_out_of_bounds(uint64_t count, uint64_t index) {
     fatal("index out of bounds: the len is " + std::to_string(count) + " but the index is " +
           std::to_string(index));
 }
@@ -19,7 +19,7 @@ FullnessGrid::FullnessGrid(uint64_t side, int32_t chunk_x, int32_t chunk_y)
 
 const FullnessCell& FullnessGrid::cell(uint64_t index) const {
     if (index >= cells.size()) [[unlikely]]
-        cell_out_of_bounds(cells.size(), index);
+        light_cell_out_of_bounds(cells.size(), index);
     return cells[index];
 }
 
@@ -28,7 +28,7 @@ void FullnessGrid::apply_material_change(uint64_t x, uint64_t y, const MaterialC
     ::duskmire::apply_material_change(
         [&]() -> FullnessCell& {
             if (index >= cells.size()) [[unlikely]]
-                cell_out_of_bounds(cells.size(), index);
+                light_cell_out_of_bounds(cells.size(), index);
             return cells[index];
         },
         change);
