@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/material_chunks/dirty_grid.h"
+#include "engine/material_chunks/material_chunk_view.h"
+#include "engine/material_chunks/material_chunks.h"
+#include "engine/material_chunks/material_view_map.h"
+#include "engine/material_chunks/update_region.h"
+#include "engine/positions.h"
+#include "engine/tile_chunk_view.h"
+#include "engine/world_callbacks.h"
+
+namespace duskmire {
+
+// The pieces of the material step. Regions are simulated in four checkerboard buckets, one
+// after another; the regions of one bucket lie at least a region apart, so their tasks run in
+// parallel on the thread pool without locks. Each task records what it touched in its own
+// dirty grid; the grids are merged into the real regions on the calling thread at the end.
+
+// One chunk's active regions at the start of a step, with the chunk's parity before the flip.
+struct GatheredChunk {
+    ChunkPosition position;
+    uint8_t parity = 0;
+    std::vector<UpdateRegion> regions;
+};
+
+// One region to simulate: the view of its chunk, its gathered rectangle and its chunk's
+// parity before the flip.
+struct RegionElement {
+    const MaterialChunkView* view = nullptr;
+    UpdateRegion region;
+    uint8_t parity = 0;
+};
+
+// The buckets in the order they run: (0, 0), (1, 0), (0, 1), (1, 1) by the parities of the
+// regions' world positions in region units.
+inline constexpr size_t BUCKET_COUNT = 4;
+using RegionBuckets = std::array<std::vector<RegionElement>, BUCKET_COUNT>;
+
+// One grid per task, in bucket order and, within a bucket, in element order. Every entry is
+// filled once `iter_buckets` returns.
+using DirtyGrids = std::vector<std::optional<DirtyGrid>>;
+
+// Flips every chunk's parity and moves its active regions out (they become inactive).
+std::vector<GatheredChunk> gather_active(MaterialChunkMap& chunks);
+
+// The step's view of every chunk, with the step table.
+MaterialViewMap make_unsafe_chunks(MaterialChunkMap& chunks, const StepCallbacks& table);
+
+// Sets every filled cell of the region's grown rectangle back to NotUpdatedYet.
+void reset_update_marks(const MaterialChunkView& view, const UpdateRegion& region);
+
+// Resets the marks of every gathered region, then lists the regions as elements.
+std::vector<RegionElement> produce_element_list(const std::vector<GatheredChunk>& gathered,
+                                                const MaterialViewMap& views);
+
+// Index of the bucket an element runs in (0 to 3, in running order).
+size_t bucket_of(const RegionElement& element);
+
+RegionBuckets produce_buckets(const std::vector<RegionElement>& elements);
+
+// World cell of a region's top-left cell.
+WorldMaterialPosition region_world_origin(const MaterialChunkView& view, const UpdateRegion& region);
+
+// Simulates one region with a generator seeded from the tick (the same numbers for every task
+// of a tick) and returns the cells it touched.
+DirtyGrid update_region_task(const RegionElement& element, uint32_t tick,
+                             const MaterialViewMap& views, const UnsafeTiles& tiles);
+
+// Runs the buckets one after another, the tasks of each in parallel.
+DirtyGrids iter_buckets(const RegionBuckets& buckets, uint32_t tick, const MaterialViewMap& views,
+                        const UnsafeTiles& tiles);
+
+// Merges a task's grid into the real regions of the chunks it covers.
+void apply_dirty_grid(MaterialChunkMap& chunks, const DirtyGrid& grid);
+
+// The whole step: the six phases in order, each timed.
+void step_material_chunks(MaterialChunkMap& chunks, const StepCallbacks& table, uint32_t tick,
+                          const UnsafeTiles& tiles, MaterialStepTimers& timers);
+
+}  // namespace duskmire

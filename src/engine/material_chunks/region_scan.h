@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/material.h"
+#include "engine/material_chunks/rules/fire_rules.h"
+#include "engine/material_chunks/rules/gas_rules.h"
+#include "engine/material_chunks/rules/granular_rules.h"
+#include "engine/material_chunks/rules/liquid_rules.h"
+#include "engine/material_chunks/update_region.h"
+#include "engine/material_record.h"
+#include "engine/units.h"
+
+namespace duskmire {
+
+// A dirty rectangle grown by two cells on every side, so that the cells next to the changes
+// (an emptied cell's neighbours above and beside it) run too. A bound that would leave the
+// chunk stays where it is: 0 and 1 stay, 1022 and 1023 stay.
+struct ScanRectangle {
+    uint64_t min_x = 0;
+    uint64_t min_y = 0;
+    uint64_t max_x = 0;
+    uint64_t max_y = 0;
+    friend constexpr bool operator==(const ScanRectangle&, const ScanRectangle&) = default;
+};
+
+constexpr ScanRectangle grow_rectangle(const UpdateRegion& region) {
+    constexpr uint64_t kGrowth = 2;
+    const auto grow_down = [](uint64_t v) { return v < kGrowth ? v : v - kGrowth; };
+    const auto grow_up = [](uint64_t v) {
+        return v + kGrowth >= static_cast<uint64_t>(MATERIAL_CHUNK_SIZE) ? v : v + kGrowth;
+    };
+    return {grow_down(region.min_x), grow_down(region.min_y), grow_up(region.max_x),
+            grow_up(region.max_y)};
+}
+
+// Runs the rule of one cell that has not been updated this step.
+template <class Access>
+void update_cell(Access& access, uint64_t x, uint64_t y, Cell cell, uint32_t tick) {
+    const uint8_t byte1 = cell_byte1(cell);
+    const uint8_t byte2 = cell_byte2(cell);
+    switch (cell_tag(cell)) {
+        case MaterialTag::Sand1:
+        case MaterialTag::Sand2:
+        case MaterialTag::Sand3:
+        case MaterialTag::Dirt1:
+        case MaterialTag::Dirt2:
+        case MaterialTag::Dirt3: rules::update_granular(access, x, y); break;
+        case MaterialTag::Water:
+            rules::update_water(access, x, y, byte1 != 0 ? FlowDirection::Right : FlowDirection::Left,
+                                tick);
+            break;
+        case MaterialTag::Methane:
+            rules::update_methane(access, x, y, static_cast<int8_t>(byte1), tick);
+            break;
+        case MaterialTag::Acid:
+            rules::update_acid(access, x, y, byte1 != 0 ? FlowDirection::Right : FlowDirection::Left,
+                               tick);
+            break;
+        case MaterialTag::Fire: rules::update_fire(access, x, y, byte1, byte2); break;
+        case MaterialTag::FireSpark:
+            rules::update_fire_spark(access, x, y, static_cast<int8_t>(byte1), byte2, tick);
+            break;
+        case MaterialTag::Smoke:
+            rules::update_smoke(access, x, y, static_cast<int8_t>(byte1), byte2, tick);
+            break;
+        case MaterialTag::Stone:
+        case MaterialTag::MaskKeep:
+        case MaterialTag::FlammableMaskKeep: break;
+    }
+}
+
+// Runs the cell rules over a region's grown dirty rectangle: rows from the bottom up, the
+// bottom row left to right when `parity` is 1 (else right to left) and every row above in the
+// other direction of the row below it. Each cell is read when the scan reaches it, so a
+// material a rule moved further along the scan (marked AlreadyUpdated) is not run twice.
+template <class Access>
+void update_region(Access& access, uint32_t tick, const UpdateRegion& region, uint8_t parity) {
+    const ScanRectangle rect = grow_rectangle(region);
+    if (rect.min_y > rect.max_y) return;
+    bool left_to_right = parity == 1;
+    for (uint64_t y = rect.max_y + 1; y-- > rect.min_y;) {
+        if (left_to_right) {
+            for (uint64_t x = rect.min_x; x <= rect.max_x; ++x) {
+                const Cell cell = access.get_material_record(x, y);
+                if (cell_is_not_updated(cell)) update_cell(access, x, y, cell, tick);
+            }
+        } else {
+            for (uint64_t x = rect.max_x + 1; x-- > rect.min_x;) {
+                const Cell cell = access.get_material_record(x, y);
+                if (cell_is_not_updated(cell)) update_cell(access, x, y, cell, tick);
+            }
+        }
+        left_to_right = !left_to_right;
+    }
+}
+
+}  // namespace duskmire

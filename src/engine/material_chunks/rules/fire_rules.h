@@ -1,0 +1,116 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "engine/material.h"
+#include "engine/material_chunks/rules/gas_rules.h"
+#include "engine/material_chunks/rules/material_access.h"
+#include "engine/material_chunks/rules/rule_helpers.h"
+#include "engine/material_kind.h"
+#include "engine/random_draws.h"
+#include "engine/tile.h"
+
+namespace duskmire::rules {
+
+// 0 to 39 from a unit draw: the random part of a new fire's life.
+constexpr uint8_t fire_life_spread(double v) {
+    return static_cast<uint8_t>(std::min(255.0, std::max(0.0, v * 40.0)));
+}
+
+// Sets the four neighbours of a world cell alight: methane becomes a fire that spreads at
+// once, a wood mask cell a longer fire that spreads later, and a wood block is masked so that
+// its cells can catch.
+template <MaterialAccess Access>
+void spread_fire(Access& access, WorldMaterialPosition center) {
+    const std::array<WorldMaterialPosition, 4> neighbours{{
+        {center.x, center.y + 1},
+        {center.x - 1, center.y},
+        {center.x + 1, center.y},
+        {center.x, center.y - 1},
+    }};
+    for (const WorldMaterialPosition& cell : neighbours) {
+        const OptionalMaterial material = access.get_material(cell.x, cell.y);
+        if (holds(material, MaterialTag::Methane)) {
+            const uint8_t life = static_cast<uint8_t>(50 + fire_life_spread(draw_unit_double(access.rng())));
+            access.set_material_at(cell.x, cell.y, Material::fire({life, 100}));
+        } else if (holds(material, MaterialTag::FlammableMaskKeep)) {
+            const uint8_t life = static_cast<uint8_t>(100 + fire_life_spread(draw_unit_double(access.rng())));
+            access.set_material_at(cell.x, cell.y, Material::fire({life, 70}));
+        }
+        if (access.tile_kind_at(cell.x, cell.y) == static_cast<uint8_t>(TileKind::Wood)) {
+            access.mask_tile_at(cell.x, cell.y);
+        }
+    }
+}
+
+// Fire: burns down by one per update; once its life (before the decrement) is below its
+// spread mark it sets its neighbours alight and, on every third life step, sends a spark or
+// smoke into a free cell above.
+template <MaterialAccess Access>
+void update_fire(Access& access, uint64_t x, uint64_t y, uint8_t life_left, uint8_t spread_at) {
+    if (life_left == 1) {
+        access.take_material_here(x, y);
+        return;
+    }
+    access.set_material_here(x, y, Material::fire({static_cast<uint8_t>(life_left - 1), spread_at}));
+    if (life_left >= spread_at) return;
+
+    const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
+    spread_fire(access, own);
+    if (life_left % 3 == 0 && !access.is_occupied(own.x, own.y - 1)) {
+        const MaterialKind kind = top_bits(access.rng().next_u64(), 2) == 0 ? MaterialKind::FireSpark
+                                                                           : MaterialKind::Smoke;
+        access.set_material_at(own.x, own.y - 1, to_material(kind, access.rng()));
+    }
+}
+
+// The life count of sparks and smoke steps down on every third tick.
+constexpr uint8_t aged_life(uint8_t life, uint32_t tick) {
+    return tick % 3 == 0 ? static_cast<uint8_t>(life - 1) : life;
+}
+
+// Spark: ignites its neighbours and now and then rises two cells; at the end of its life it
+// turns into smoke.
+template <MaterialAccess Access>
+void update_fire_spark(Access& access, uint64_t x, uint64_t y, int8_t direction, uint8_t life,
+                       uint32_t tick) {
+    const uint8_t aged = aged_life(life, tick);
+    if (aged == 1) {
+        access.set_material_here(x, y, to_material(MaterialKind::Smoke, access.rng()));
+        return;
+    }
+    spread_fire(access, world_cell(access.chunk_origin(), x, y));
+    if (top_bits(access.rng().next_u64(), 4) == 0xF) {
+        if (const std::optional<GasTarget> target = gas_target(access, direction, x, y, tick, 2)) {
+            move_gas(access, x, y, Material::fire_spark({target->direction}, aged), target->cell);
+            return;
+        }
+    }
+    access.set_material_here(x, y, Material::fire_spark({direction}, aged));
+}
+
+// Smoke: fades out; while fresh and hot it still ignites its neighbours and rises two cells
+// at a time.
+template <MaterialAccess Access>
+void update_smoke(Access& access, uint64_t x, uint64_t y, int8_t direction, uint8_t life,
+                  uint32_t tick) {
+    const uint8_t aged = aged_life(life, tick);
+    if (aged == 1) {
+        access.take_material_here(x, y);
+        return;
+    }
+    if (aged > 85) spread_fire(access, world_cell(access.chunk_origin(), x, y));
+    if (top_bits(access.rng().next_u64(), 4) >= 13) {
+        const int64_t rise = aged >= 86 ? 2 : 1;
+        if (const std::optional<GasTarget> target = gas_target(access, direction, x, y, tick, rise)) {
+            move_gas(access, x, y, Material::smoke({target->direction}, aged), target->cell);
+            return;
+        }
+    }
+    access.set_material_here(x, y, Material::smoke({direction}, aged));
+}
+
+}  // namespace duskmire::rules

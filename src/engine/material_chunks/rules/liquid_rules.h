@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/material.h"
+#include "engine/material_chunks/rules/material_access.h"
+#include "engine/material_chunks/rules/rule_helpers.h"
+#include "engine/tile.h"
+
+namespace duskmire::rules {
+
+using LiquidTarget = MoveTarget<FlowDirection>;
+
+constexpr int64_t side_step(FlowDirection direction) {
+    return direction == FlowDirection::Right ? 1 : -1;
+}
+constexpr FlowDirection flipped(FlowDirection direction) {
+    return direction == FlowDirection::Right ? FlowDirection::Left : FlowDirection::Right;
+}
+
+// Where a liquid at the own cell moves: down when it can (staying put one time in eight),
+// else sideways on its flow side (water on a liquid surface two cells at a time), else it
+// turns round. Acid looks sideways only on every third tick. Puts out a fire beside it.
+template <MaterialAccess Access>
+std::optional<LiquidTarget> liquid_target(Access& access, FlowDirection direction, uint64_t x,
+                                          uint64_t y, bool acid, uint32_t tick) {
+    const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
+    if (!access.is_occupied(own.x, own.y + 1)) {
+        const bool stay = top_bits(access.rng().next_u64(), 3) == 0;
+        return LiquidTarget{direction, stay ? own : WorldMaterialPosition{own.x, own.y + 1}};
+    }
+    if (acid && tick % 3 != 0) return std::nullopt;
+
+    const int64_t side_x = own.x + side_step(direction);
+    const int64_t far_x = own.x + 2 * side_step(direction);
+    const OptionalMaterial below = access.get_material(own.x, own.y + 1);
+    if (holds_fire(access.get_material(side_x, own.y))) access.take_material_at(side_x, own.y);
+
+    const bool side_free = !access.is_occupied(side_x, own.y);
+    if (side_free && !acid && holds_liquid(below)) {
+        if (!access.is_occupied(far_x, own.y) && access.is_occupied(far_x, own.y + 1)) {
+            return LiquidTarget{direction, {far_x, own.y}};
+        }
+        if (!access.is_occupied(far_x, own.y + 1)) {
+            return LiquidTarget{direction, {far_x, own.y + 1}};
+        }
+    }
+
+    const bool side_below_free = !access.is_occupied(side_x, own.y + 1);
+    if (side_free || side_below_free) {
+        return LiquidTarget{direction, side_below_free ? WorldMaterialPosition{side_x, own.y + 1}
+                                                       : WorldMaterialPosition{side_x, own.y}};
+    }
+
+    const FlowDirection turned = flipped(direction);
+    const int64_t other_x = own.x + side_step(turned);
+    if (!access.is_occupied(other_x, own.y) || !access.is_occupied(other_x, own.y + 1)) {
+        return LiquidTarget{turned, own};
+    }
+    return std::nullopt;
+}
+
+// Rewrites the own cell as `liquid` with the target's direction and moves it there.
+template <MaterialAccess Access>
+void move_liquid(Access& access, uint64_t x, uint64_t y, MaterialTag liquid,
+                 const LiquidTarget& target) {
+    access.set_material_here(x, y, Material{liquid, static_cast<uint8_t>(target.direction), 0});
+    const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
+    if (target.cell != own) access.swap_here_with(x, y, target.cell.x, target.cell.y);
+}
+
+// Water: puts out a fire below, then flows.
+template <MaterialAccess Access>
+void update_water(Access& access, uint64_t x, uint64_t y, FlowDirection direction,
+                  uint32_t tick) {
+    const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
+    if (holds_fire(access.get_material(own.x, own.y + 1))) access.take_material_at(own.x, own.y + 1);
+    const std::optional<LiquidTarget> target = liquid_target(access, direction, x, y, false, tick);
+    if (!target) {
+        access.mark_updated_here(x, y);
+        return;
+    }
+    move_liquid(access, x, y, MaterialTag::Water, *target);
+}
+
+// Acid: now and then dissolves what lies below it (and itself with it): wood and stone blocks
+// are masked, so they dissolve cell by cell; other blocks are removed. Otherwise it flows.
+// Resting acid only keeps its region active: it stays NotUpdatedYet.
+template <MaterialAccess Access>
+void update_acid(Access& access, uint64_t x, uint64_t y, FlowDirection direction,
+                 uint32_t tick) {
+    const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
+    const OptionalMaterial below = access.get_material(own.x, own.y + 1);
+    const uint32_t draw = access.rng().next_u32();
+    if ((draw & 0xFFu) <= 1 && access.is_occupied(own.x, own.y + 1) &&
+        !holds(below, MaterialTag::Acid)) {
+        access.take_material_at(own.x, own.y + 1);
+        access.take_material_here(x, y);
+        const uint8_t kind = access.tile_kind_at(own.x, own.y + 1);
+        if (kind == static_cast<uint8_t>(TileKind::Wood) ||
+            kind == static_cast<uint8_t>(TileKind::Stone)) {
+            access.mask_tile_at(own.x, own.y + 1);
+        } else {
+            access.remove_tile_at(own.x, own.y + 1);
+        }
+        return;
+    }
+    const std::optional<LiquidTarget> target = liquid_target(access, direction, x, y, true, tick);
+    if (!target) {
+        access.mark_dirty(x, y);
+        return;
+    }
+    move_liquid(access, x, y, MaterialTag::Acid, *target);
+}
+
+}  // namespace duskmire::rules

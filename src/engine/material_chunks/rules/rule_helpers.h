@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/material.h"
+#include "engine/positions.h"
+
+namespace duskmire::rules {
+
+// Small shared pieces of the cell rules.
+
+// True when the optional material is present and carries `tag`.
+constexpr bool holds(OptionalMaterial material, MaterialTag tag) {
+    return material.tag == static_cast<uint8_t>(tag);
+}
+constexpr bool holds_fire(OptionalMaterial material) {
+    return holds(material, MaterialTag::Fire) || holds(material, MaterialTag::FireSpark);
+}
+constexpr bool holds_liquid(OptionalMaterial material) {
+    return holds(material, MaterialTag::Water) || holds(material, MaterialTag::Acid);
+}
+
+// The world cell of the rule's own (chunk-local) cell.
+constexpr WorldMaterialPosition world_cell(WorldMaterialPosition origin, uint64_t x, uint64_t y) {
+    return {origin.x + static_cast<int64_t>(x), origin.y + static_cast<int64_t>(y)};
+}
+
+// Where a moving liquid or gas goes next, and the direction it keeps looking in. A target at
+// the own cell means the material only rewrites itself (it turned round).
+template <class Direction>
+struct MoveTarget {
+    Direction direction;
+    WorldMaterialPosition cell;
+};
+
+// The top `bits` bits of a 64-bit draw.
+constexpr uint64_t top_bits(uint64_t draw, int bits) { return draw >> (64 - bits); }
+
+}  // namespace duskmire::rules

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/material_chunks/sim_world.h"
+
+namespace duskmire {
+namespace {
+
+using testing_support::RuleBench;
+using testing_support::SimWorld;
+
+const Material kSand = Material::plain(MaterialTag::Sand1);
+const Material kStone = Material::plain(MaterialTag::Stone);
+const Material kWater = Material::water({FlowDirection::Right});
+
+// The notifications a task makes, in order.
+struct Event {
+    bool is_change;  // on_cell_changed, else on_material_set
+    int32_t chunk_x, chunk_y;
+    uint64_t local_x, local_y;
+    MaterialChange change;  // on_material_set: only new_material
+};
+thread_local std::vector<Event>* recorded_events = nullptr;
+
+void record_set(const UnsafeTiles&, int32_t cx, int32_t cy, uint64_t lx, uint64_t ly,
+                OptionalMaterial new_material) {
+    recorded_events->push_back({false, cx, cy, lx, ly, {OptionalMaterial::none(), new_material}});
+}
+void record_change(FullnessView&, const UnsafeTiles&, int32_t cx, int32_t cy, uint64_t lx,
+                   uint64_t ly, int64_t, int64_t, MaterialChange change) {
+    recorded_events->push_back({true, cx, cy, lx, ly, change});
+}
+
+// Chunks (-1, 0) and (0, 0) with empty tiles; the task works on chunk (0, 0), region (0, 0).
+class UnsafeMaterialChunkTest : public ::testing::Test {
+protected:
+    SimWorld sim;
+    FullnessView fullness;
+    std::vector<Event> events;
+
+    void SetUp() override {
+        sim.add_chunk(-1, 0);
+        sim.add_chunk(0, 0);
+        recorded_events = &events;
+    }
+    void TearDown() override { recorded_events = nullptr; }
+
+    StepCallbacks recording_table() {
+        StepCallbacks table = make_step_callbacks(fullness);
+        table.on_material_set = record_set;
+        table.on_cell_changed = record_change;
+        return table;
+    }
+    RuleBench bench() { return RuleBench(sim, {0, 0}, -64, -64, 1, recording_table()); }
+};
+
+TEST_F(UnsafeMaterialChunkTest, MissingChunkReadsEmptyAndOccupied) {
+    RuleBench b = bench();
+    EXPECT_FALSE(b.access().get_material(5, -1).has_value());
+    EXPECT_TRUE(b.access().is_occupied(5, -1));
+    EXPECT_TRUE(b.access().is_occupied(-1025, 5));
+    EXPECT_FALSE(b.access().is_occupied(-1024, 5));
+    EXPECT_FALSE(b.access().set_material_at(5, -1, kSand));
+    EXPECT_EQ(b.access().take_material_at(5, -1), EMPTY_CELL);
+    EXPECT_FALSE(b.access().swap_here_with(5, 0, 5, -1));
+    EXPECT_FALSE(b.access().swap_cells(5, 0, 5, -1));
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(UnsafeMaterialChunkTest, WorldCellsResolveToTheirChunks) {
+    sim.add_chunk(-2, 0);
+    {
+        RuleBench b = bench();
+        EXPECT_TRUE(b.access().set_material_at(-1024, 3, kSand));
+        EXPECT_TRUE(b.access().set_material_at(-1025, 3, kStone));
+        EXPECT_TRUE(b.access().set_material_at(1023, 3, kWater));
+    }
+    EXPECT_EQ(sim.world().materials.chunks.get({-1, 0})->cell({0, 3}),
+              make_cell(kSand, UpdateState::AlreadyUpdated));
+    EXPECT_EQ(sim.world().materials.chunks.get({-2, 0})->cell({1023, 3}),
+              make_cell(kStone, UpdateState::AlreadyUpdated));
+    EXPECT_EQ(sim.world().materials.chunks.get({0, 0})->cell({1023, 3}),
+              make_cell(kWater, UpdateState::AlreadyUpdated));
+}
+
+TEST_F(UnsafeMaterialChunkTest, SwapInsideTheChunkMarksBothAndRecordsFilledCellsOnly) {
+    sim.put(10, 10, kSand);
+    RuleBench b = bench();
+    EXPECT_TRUE(b.access().swap_here_with(10, 10, 10, 11));
+    EXPECT_TRUE(cell_is_empty(sim.cell(10, 10)));
+    EXPECT_EQ(sim.cell(10, 11), make_cell(kSand, UpdateState::AlreadyUpdated));
+    const UpdateRegion& record = b.grid().record(1, 1);
+    EXPECT_TRUE(record.active);
+    EXPECT_EQ((std::array{record.min_x, record.max_x, record.min_y, record.max_y}),
+              (std::array<uint64_t, 4>{10, 10, 11, 11}));
+    ASSERT_EQ(events.size(), 4u);  // set a, set b, change a, change b
+    EXPECT_FALSE(events[0].is_change);
+    EXPECT_EQ(events[0].change.new_material, OptionalMaterial::none());
+    EXPECT_EQ(events[1].change.new_material, OptionalMaterial(kSand));
+    EXPECT_EQ(events[2].change, (MaterialChange{kSand, OptionalMaterial::none()}));
+    EXPECT_EQ(events[3].change, (MaterialChange{OptionalMaterial::none(), kSand}));
+}
+
+TEST_F(UnsafeMaterialChunkTest, SwapAcrossAChunkBorderKeepsStatesAndNotifiesEachCellTwice) {
+    sim.put(0, 5, kSand);  // NotUpdatedYet
+    sim.put_raw(-1, 6, make_cell(kWater, UpdateState::AlreadyUpdated));
+    RuleBench b = bench();
+    EXPECT_TRUE(b.access().swap_here_with(0, 5, -1, 6));
+    EXPECT_EQ(sim.cell(-1, 6), make_cell(kSand, UpdateState::NotUpdatedYet));
+    EXPECT_EQ(sim.cell(0, 5), make_cell(kWater, UpdateState::AlreadyUpdated));
+
+    ASSERT_EQ(events.size(), 8u);  // take own, take target, set own, set target; two calls each
+    EXPECT_EQ(events[1].change, (MaterialChange{kSand, OptionalMaterial::none()}));
+    EXPECT_EQ(events[3].chunk_x, -1);
+    EXPECT_EQ(events[3].change, (MaterialChange{kWater, OptionalMaterial::none()}));
+    EXPECT_EQ(events[5].change, (MaterialChange{OptionalMaterial::none(), kWater}));
+    EXPECT_EQ(events[7].change, (MaterialChange{OptionalMaterial::none(), kSand}));
+    EXPECT_EQ(events[7].local_x, 1023u);
+
+    // Both cells are recorded: the own one in record (1, 1), the other in record (0, 1).
+    EXPECT_TRUE(b.grid().record(1, 1).active);
+    const UpdateRegion& other = b.grid().record(0, 1);
+    EXPECT_TRUE(other.active);
+    EXPECT_EQ((std::array{other.min_x, other.min_y}), (std::array<uint64_t, 2>{1023, 6}));
+}
+
+TEST_F(UnsafeMaterialChunkTest, SwapCellsMovesTheLiquidAside) {
+    sim.put(20, 21, kWater);
+    sim.put(19, 20, kSand);
+    RuleBench b = bench();
+    EXPECT_TRUE(b.access().swap_cells(20, 21, 21, 20));
+    EXPECT_EQ(sim.cell(21, 20), make_cell(kWater, UpdateState::AlreadyUpdated));
+    EXPECT_TRUE(cell_is_empty(sim.cell(20, 21)));
+    EXPECT_EQ(sim.cell(19, 20), make_cell(kSand, UpdateState::NotUpdatedYet));
+}
+
+TEST_F(UnsafeMaterialChunkTest, TakeHereReportsButDoesNotRecord) {
+    sim.put(30, 30, kSand);
+    RuleBench b = bench();
+    EXPECT_EQ(b.access().take_material_here(30, 30), make_cell(kSand, UpdateState::NotUpdatedYet));
+    EXPECT_EQ(sim.cell(30, 30), EMPTY_CELL);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].change, (MaterialChange{kSand, OptionalMaterial::none()}));
+    for (const UpdateRegion& record : b.grid().regions) EXPECT_FALSE(record.active);
+}
+
+TEST_F(UnsafeMaterialChunkTest, MarksOnEmptyAndFilledCells) {
+    sim.put(40, 40, kSand);
+    RuleBench b = bench();
+    b.access().mark_updated_here(41, 40);  // empty: nothing
+    EXPECT_EQ(sim.cell(41, 40), EMPTY_CELL);
+    EXPECT_FALSE(b.grid().record(1, 1).active);
+
+    b.access().mark_dirty(41, 40);  // records without writing
+    EXPECT_EQ(sim.cell(41, 40), EMPTY_CELL);
+    EXPECT_TRUE(b.grid().record(1, 1).active);
+
+    b.access().mark_updated_here(40, 40);
+    EXPECT_EQ(sim.cell(40, 40), make_cell(kSand, UpdateState::AlreadyUpdated));
+    EXPECT_EQ(b.grid().record(1, 1).min_x, 40u);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(UnsafeMaterialChunkTest, SetHereStoresAlreadyUpdatedAndRecords) {
+    RuleBench b = bench();
+    b.access().set_material_here(7, 8, kWater);
+    EXPECT_EQ(sim.cell(7, 8), make_cell(kWater, UpdateState::AlreadyUpdated));
+    EXPECT_TRUE(b.grid().record(1, 1).active);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].change, (MaterialChange{OptionalMaterial::none(), kWater}));
+}
+
+TEST_F(UnsafeMaterialChunkTest, TileQueriesGoThroughTheStepTable) {
+    sim.set_block(TileKind::Stone, 3, 3);
+    RuleBench b = bench();
+    EXPECT_EQ(b.access().tile_kind_at(24, 24), static_cast<uint8_t>(TileKind::Stone));
+    EXPECT_EQ(b.access().tile_kind_at(24, -1), NO_TILE_KIND);
+    EXPECT_TRUE(b.access().is_occupied(27, 28));   // inside the block
+    EXPECT_FALSE(b.access().is_occupied(27, 24));  // its top row, open above
+}
+
+TEST_F(UnsafeMaterialChunkTest, ScanReadOutOfBoundsIsFatal) {
+    RuleBench b = bench();
+    EXPECT_DEATH(b.access().get_material_record(0, 1024),
+                 "get_material_record called with out of bounds position: ChunkMaterialPosition "
+                 "\\{ x: 0, y: 1024 \\}");
+}
+
+}  // namespace
+}  // namespace duskmire
