@@ -44,106 +44,148 @@ bool blocking_cell_in(const MaterialChunk* chunk, int64_t x, int64_t y) {
     return cell_has_material(cell) && blocks_player(cell_tag(cell));
 }
 
-// The sample offsets of one axis, begin to end, merged into runs that fall into the same tile
-// and the same cell: every point of a run answers alike. Runs are further numbered by tile
-// and by material chunk, so that each tile and each chunk is looked up once per box.
+// Blocking by a cell's tag byte; tags past the table (never stored) do not block.
+constexpr std::array<bool, 256> kBlockingTags = [] {
+    std::array<bool, 256> table{};
+    for (int tag = 0; tag < MATERIAL_TAG_COUNT; ++tag) {
+        table[tag] = blocks_player(static_cast<MaterialTag>(tag));
+    }
+    return table;
+}();
+
+// floor(v) as a saturated integer, without a library call in the usual range.
+inline int64_t floor_saturated(double v) {
+    if (!(v > -0x1p62 && v < 0x1p62)) return saturating_floor<int64_t>(v);
+    const auto truncated = static_cast<int64_t>(v);
+    return v < static_cast<double>(truncated) ? truncated - 1 : truncated;
+}
+
+// The sample offsets of one axis, begin to end, merged into runs of offsets that fall into
+// the same tile and the same cell: every point of a run answers alike. Runs also carry the
+// number of their tile and of their material chunk among the distinct ones along the axis,
+// so that each tile and each chunk is looked up once per box.
 template <int N>
 struct AxisRuns {
     struct Run {
-        int64_t tile = 0;
-        int64_t cell = 0;
-        uint8_t tile_index = 0;   // which of the distinct tiles along the axis
-        uint8_t chunk_index = 0;  // which of the distinct material chunks along the axis
+        int64_t tile;
+        int64_t cell;
+        int tile_index;
+        int chunk_index;
     };
-    std::array<Run, N> runs;
+    std::array<Run, N> runs;  // the first `count` are set
     int count = 0;
-    int tiles = 0;
-    int chunks = 0;
+    int tile_count = 0;
+    int chunk_count = 0;
 
     AxisRuns(double origin, int begin, int end) {
-        int64_t last_chunk = 0;
         for (int i = begin; i < end; ++i) {
             // The same arithmetic as testing the point (origin + i) on its own.
             const double v = origin + static_cast<double>(i);
-            const int64_t tile = saturating_floor<int64_t>(v * 0.03125);
-            const int64_t cell = saturating_floor<int64_t>(v * 0.25);
-            if (count > 0 && runs[count - 1].tile == tile && runs[count - 1].cell == cell) continue;
-            Run run{tile, cell, 0, 0};
+            const int64_t tile = floor_saturated(v * 0.03125);
+            const int64_t cell = floor_saturated(v * 0.25);
             if (count == 0) {
-                tiles = 1;
-                chunks = 1;
-            } else {
-                const Run& previous = runs[count - 1];
-                tiles += previous.tile != tile ? 1 : 0;
-                chunks += last_chunk != (cell >> 10) ? 1 : 0;
+                runs[0] = {tile, cell, 0, 0};
+                count = tile_count = chunk_count = 1;
+                continue;
             }
-            run.tile_index = static_cast<uint8_t>(tiles - 1);
-            run.chunk_index = static_cast<uint8_t>(chunks - 1);
-            last_chunk = cell >> 10;
-            runs[count++] = run;
+            const Run& last = runs[count - 1];
+            if (last.tile == tile && last.cell == cell) continue;
+            tile_count += last.tile != tile ? 1 : 0;
+            chunk_count += (last.cell >> 10) != (cell >> 10) ? 1 : 0;
+            runs[count++] = {tile, cell, tile_count - 1, chunk_count - 1};
         }
     }
 };
 
-// A 48-unit row covers at most 3 tiles and 2 chunks, a 92-unit column at most 4 tiles and 2
-// chunks; the caches leave room to spare and fall back to direct lookups beyond it.
-constexpr int kMaxCached = 8;
+using ColumnRuns = AxisRuns<PLAYER_WIDTH>;
+using RowRuns = AxisRuns<PLAYER_HEIGHT>;
 
+// Scans the row runs top to bottom and within each the column runs left to right. The tiles
+// of a tile row and the chunks of a chunk row are looked up when the scan enters that row.
 class BoxScan {
 public:
-    BoxScan(const TileMap& tiles, const MaterialChunkMap& materials,
-            const AxisRuns<PLAYER_WIDTH>& columns, const AxisRuns<PLAYER_HEIGHT>& rows)
-        : tiles_(tiles), materials_(materials), columns_(columns), rows_(rows) {
-        cached_ = columns.tiles <= kMaxCached && rows.tiles <= kMaxCached &&
-                  columns.chunks <= kMaxCached && rows.chunks <= kMaxCached;
-        if (!cached_) return;
-        for (int r = 0; r < rows.tiles; ++r) solid_[r].fill(kUnknown);
-        for (int r = 0; r < rows.chunks; ++r) chunk_known_[r].fill(false);
+    BoxScan(const TileMap& tiles, const MaterialChunkMap& materials, const ColumnRuns& columns)
+        : tiles_(tiles), materials_(materials), columns_(columns) {
+        // First column run of each distinct tile and chunk: where their lookups start.
+        for (int c = 0; c < columns.count; ++c) {
+            tile_column_[columns.runs[c].tile_index] = columns.runs[c].tile;
+            chunk_column_[columns.runs[c].chunk_index] = columns.runs[c].cell;
+        }
     }
 
-    std::optional<Collision> first_collision() {
-        for (int r = 0; r < rows_.count; ++r) {
-            const auto& row = rows_.runs[r];
-            for (int c = 0; c < columns_.count; ++c) {
-                const auto& column = columns_.runs[c];
-                if (solid(row, column)) return Collision::Tile;
-                if (blocking_cell_in(chunk(row, column), column.cell, row.cell)) {
-                    return Collision::Material;
-                }
+    std::optional<Collision> first_collision(const RowRuns& rows) {
+        int tile_row = -1;
+        int chunk_row = -1;
+        for (int r = 0; r < rows.count; ++r) {
+            const RowRuns::Run& row = rows.runs[r];
+            if (row.tile_index != tile_row) {
+                tile_row = row.tile_index;
+                enter_tile_row(row.tile);
             }
+            if (row.chunk_index != chunk_row) {
+                chunk_row = row.chunk_index;
+                enter_chunk_row(row.cell);
+            }
+            if (const auto hit = scan_row(row.cell)) return hit;
         }
         return std::nullopt;
     }
 
 private:
-    static constexpr int8_t kUnknown = -1;
-    using RowRun = AxisRuns<PLAYER_HEIGHT>::Run;
-    using ColumnRun = AxisRuns<PLAYER_WIDTH>::Run;
-
-    bool solid(const RowRun& row, const ColumnRun& column) {
-        if (!cached_) return solid_tile_at(tiles_, column.tile, row.tile);
-        int8_t& entry = solid_[row.tile_index][column.tile_index];
-        if (entry == kUnknown) entry = solid_tile_at(tiles_, column.tile, row.tile) ? 1 : 0;
-        return entry == 1;
+    void enter_tile_row(int64_t tile_y) {
+        for (int t = 0; t < columns_.tile_count; ++t) {
+            solid_[t] = solid_tile_at(tiles_, tile_column_[t], tile_y);
+        }
     }
 
-    const MaterialChunk* chunk(const RowRun& row, const ColumnRun& column) {
-        if (!cached_) return materials_.get_at(column.cell, row.cell);
-        if (!chunk_known_[row.chunk_index][column.chunk_index]) {
-            chunks_[row.chunk_index][column.chunk_index] = materials_.get_at(column.cell, row.cell);
-            chunk_known_[row.chunk_index][column.chunk_index] = true;
+    void enter_chunk_row(int64_t cell_y) {
+        for (int k = 0; k < columns_.chunk_count; ++k) {
+            chunks_[k] = materials_.get_at(chunk_column_[k], cell_y);
         }
-        return chunks_[row.chunk_index][column.chunk_index];
+    }
+
+    std::optional<Collision> scan_row(int64_t cell_y) {
+        // The row's cells in each chunk of the row, or none.
+        for (int k = 0; k < columns_.chunk_count; ++k) {
+            row_cells_[k] = nullptr;
+            const MaterialChunk* chunk = chunks_[k];
+            uint64_t ly = 0;
+            if (chunk == nullptr ||
+                !local_offset(cell_y, chunk->origin_y, MATERIAL_CHUNK_SIZE, ly) ||
+                (ly + 1) * MATERIAL_CHUNK_SIZE > chunk->cells.size()) {
+                continue;
+            }
+            row_cells_[k] = chunk->cells.data() + ly * MATERIAL_CHUNK_SIZE;
+            row_origin_x_[k] = chunk->origin_x;
+        }
+        for (int c = 0; c < columns_.count; ++c) {
+            const ColumnRuns::Run& column = columns_.runs[c];
+            if (solid_[column.tile_index]) return Collision::Tile;
+            const Cell* cells = row_cells_[column.chunk_index];
+            uint64_t lx = 0;
+            if (cells == nullptr ||
+                !local_offset(column.cell, row_origin_x_[column.chunk_index],
+                              MATERIAL_CHUNK_SIZE, lx)) {
+                continue;
+            }
+            const Cell cell = cells[lx];
+            if (cell_has_material(cell) && kBlockingTags[cell_tag_byte(cell)]) {
+                return Collision::Material;
+            }
+        }
+        return std::nullopt;
     }
 
     const TileMap& tiles_;
     const MaterialChunkMap& materials_;
-    const AxisRuns<PLAYER_WIDTH>& columns_;
-    const AxisRuns<PLAYER_HEIGHT>& rows_;
-    bool cached_ = false;
-    std::array<std::array<int8_t, kMaxCached>, kMaxCached> solid_;
-    std::array<std::array<bool, kMaxCached>, kMaxCached> chunk_known_;
-    std::array<std::array<const MaterialChunk*, kMaxCached>, kMaxCached> chunks_;
+    const ColumnRuns& columns_;
+    // Per distinct tile or chunk of the columns (at most one per column).
+    std::array<int64_t, PLAYER_WIDTH> tile_column_;
+    std::array<int64_t, PLAYER_WIDTH> chunk_column_;
+    std::array<bool, PLAYER_WIDTH> solid_;  // of the current tile row
+    std::array<const MaterialChunk*, PLAYER_WIDTH> chunks_;  // of the current chunk row
+    std::array<const Cell*, PLAYER_WIDTH> row_cells_;       // of the current cell row
+    std::array<int64_t, PLAYER_WIDTH> row_origin_x_;
 };
 
 }  // namespace
@@ -163,9 +205,9 @@ std::optional<Collision> point_collision(double x, double y, const TileMap& tile
 std::optional<Collision> first_collision_in_rows(double x, double y, int row_begin, int row_end,
                                                  const TileMap& tiles,
                                                  const MaterialChunkMap& materials) {
-    const AxisRuns<PLAYER_WIDTH> columns(x, 0, PLAYER_WIDTH);
-    const AxisRuns<PLAYER_HEIGHT> rows(y, row_begin, row_end);
-    return BoxScan(tiles, materials, columns, rows).first_collision();
+    const ColumnRuns columns(x, 0, PLAYER_WIDTH);
+    const RowRuns rows(y, row_begin, row_end);
+    return BoxScan(tiles, materials, columns).first_collision(rows);
 }
 
 std::optional<Collision> any_colliding(double x, double y, const TileMap& world_tiles,
