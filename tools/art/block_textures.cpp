@@ -1,5 +1,6 @@
 #include "art/block_textures.h"
 
+#include <array>
 #include <cmath>
 
 #include "art/hash_noise.h"
@@ -11,28 +12,14 @@ namespace {
 
 int wrap16(int v) { return ((v % texture_size) + texture_size) % texture_size; }
 
-// Three tones picked from smooth noise, dithered where they meet so the blobs have no hard rims.
+// Three tones picked from smooth noise, dithered where they meet so the clumps have no hard
+// rims. The clumps are small and even: a block's surface repeats across every tile, and one
+// large feature would show up as a pattern.
 Rgba earth_tone(const Ramp& ramp, uint32_t seed, int x, int y) {
-    const float n = fractal_noise(seed, x / 4.0F, y / 4.0F, 2, 4) + (bayer_threshold(x, y) - 0.5F) * 0.1F;
-    if (n < 0.38F) return ramp.shadow;
-    if (n < 0.62F) return ramp.base;
+    const float n = fractal_noise(seed, x / 2.0F, y / 2.0F, 2, 8) + (bayer_threshold(x, y) - 0.5F) * 0.12F;
+    if (n < 0.36F) return ramp.shadow;
+    if (n < 0.64F) return ramp.base;
     return ramp.light;
-}
-
-// A small stone half sunk in the earth: lit from the top left, with a dark rim below it.
-void add_pebble(Image& image, int px, int py, int width, int height, const Ramp& ramp) {
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            Rgba c = ramp.base;
-            if (y == 0 && x == 0) c = ramp.highlight;
-            else if (y == 0 || x == 0) c = ramp.light;
-            else if (y == height - 1 || x == width - 1) c = ramp.shadow;
-            image.set(wrap16(px + x), wrap16(py + y), c);
-        }
-    }
-    for (int x = 0; x < width; ++x) {
-        image.set(wrap16(px + x), wrap16(py + height), dirt_ramp.outline);
-    }
 }
 
 }  // namespace
@@ -51,18 +38,6 @@ Image dirt_texture(uint32_t seed) {
             if (speck < 0.07F) c = mix(dirt_ramp.shadow, dirt_ramp.outline, 0.45F);
             else if (speck > 0.965F) c = dirt_ramp.highlight;
             image.set(x, y, c);
-        }
-    }
-    // One pebble in most 8 x 8 quarters, never two touching.
-    for (int cy = 0; cy < 2; ++cy) {
-        for (int cx = 0; cx < 2; ++cx) {
-            const uint32_t h = hash_u32(seed + 2, cx, cy);
-            if ((h & 0xFF) < 170) {
-                const int width = 2 + static_cast<int>((h >> 8) & 1);
-                const int height = 2;
-                add_pebble(image, cx * 8 + 1 + static_cast<int>((h >> 12) % 4),
-                           cy * 8 + 1 + static_cast<int>((h >> 16) % 4), width, height, pebble_ramp);
-            }
         }
     }
     return image;
@@ -109,41 +84,59 @@ Image wood_texture(uint32_t seed) {
 }
 
 Image stone_texture(uint32_t seed) {
-    // Two courses of cut stone, eight rows each, with the vertical joints offset between them.
-    static constexpr int joints[2][2] = {{2, 11}, {6, 14}};
-    const Rgba mortar = mix(stone_ramp.outline, stone_ramp.shadow, 0.4F);
+    // Cobbles: the cells of a wrapping Voronoi pattern, split by dark cracks, each lit on its
+    // upper left and shaded on its lower right, each a slightly different grey.
+    constexpr int cobbles = 6;
+    std::array<float, cobbles> cx{};
+    std::array<float, cobbles> cy{};
+    for (int i = 0; i < cobbles; ++i) {
+        // One cobble per cell of a jittered 3 x 2 grid keeps their sizes even.
+        cx[i] = (static_cast<float>(i % 3) + 0.2F + 0.6F * hash_unit(seed, i, 0)) * texture_size / 3.0F;
+        cy[i] = (static_cast<float>(i / 3) + 0.2F + 0.6F * hash_unit(seed, i, 1)) * texture_size / 2.0F;
+    }
+    auto owner = [&](int x, int y, float* gap) {
+        float best = 1e9F;
+        float second = 1e9F;
+        int id = 0;
+        const float px = static_cast<float>(wrap16(x)) + 0.5F;
+        const float py = static_cast<float>(wrap16(y)) + 0.5F;
+        for (int i = 0; i < cobbles; ++i) {
+            for (int oy = -1; oy <= 1; ++oy) {
+                for (int ox = -1; ox <= 1; ++ox) {
+                    const float dx = px - (cx[i] + ox * texture_size);
+                    const float dy = (py - (cy[i] + oy * texture_size)) * 1.25F;  // wider than tall
+                    const float d = std::sqrt(dx * dx + dy * dy);
+                    if (d < best) {
+                        second = best;
+                        best = d;
+                        id = i;
+                    } else if (d < second) {
+                        second = d;
+                    }
+                }
+            }
+        }
+        if (gap) *gap = second - best;
+        return id;
+    };
     Image image(texture_size, texture_size);
     for (int y = 0; y < texture_size; ++y) {
-        const int course = y / 8;
-        const int row = y % 8;
         for (int x = 0; x < texture_size; ++x) {
-            const int a = joints[course][0];
-            const int b = joints[course][1];
-            if (row == 7 || x == a || x == b) {
-                image.set(x, y, mortar);
-                continue;
+            float gap = 0.0F;
+            const int id = owner(x, y, &gap);
+            Rgba c = hash_unit(seed + 3, id, 0) < 0.5F ? stone_ramp.base : mix(stone_ramp.base, stone_ramp.light, 0.4F);
+            if (gap < 0.9F) {
+                c = mix(stone_ramp.outline, stone_ramp.shadow, 0.5F);  // crack between cobbles
+            } else if (owner(x, y - 1, nullptr) != id || owner(x - 1, y, nullptr) != id) {
+                c = owner(x - 1, y - 1, nullptr) != id && owner(x, y - 1, nullptr) != id ? stone_ramp.highlight : stone_ramp.light;
+            } else if (owner(x, y + 1, nullptr) != id || owner(x + 1, y, nullptr) != id) {
+                c = stone_ramp.shadow;
+            } else if (hash_unit(seed + 9, x, y) < 0.1F) {
+                c = mix(c, stone_ramp.shadow, 0.6F);  // pits in the rock
             }
-            const int block = (x > a && x < b) ? 0 : 1;
-            const bool left_edge = x == a + 1 || x == wrap16(b + 1);
-            const bool right_edge = x == b - 1 || x == wrap16(a - 1);
-            const float tone = hash_unit(seed + 3, block, course);
-            Rgba c = tone < 0.5F ? stone_ramp.base : mix(stone_ramp.base, stone_ramp.light, 0.45F);
-            const float n = fractal_noise(seed + 7, x / 3.0F, y / 3.0F, 2, 0);
-            if (n < 0.3F) c = mix(c, stone_ramp.shadow, 0.6F);
-            const float speck = hash_unit(seed + 9, x, y);
-            if (speck < 0.08F) c = stone_ramp.shadow;
-            else if (speck > 0.95F) c = stone_ramp.light;
-            if (row == 0 || left_edge) c = row == 0 && left_edge ? stone_ramp.highlight : stone_ramp.light;
-            if (row == 6 || right_edge) c = stone_ramp.shadow;
             image.set(x, y, c);
         }
     }
-    // A hairline crack across one block.
-    const int cx = 4 + static_cast<int>(hash_u32(seed, 1, 1) % 3);
-    image.set(cx, 10, stone_ramp.outline);
-    image.set(cx + 1, 11, stone_ramp.outline);
-    image.set(cx + 1, 12, stone_ramp.outline);
-    image.set(cx + 2, 13, stone_ramp.shadow);
     return image;
 }
 

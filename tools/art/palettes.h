@@ -16,8 +16,6 @@ struct Ramp {
 // Reddish earth, matching the loose dirt cells so that blocks and poured dirt look alike.
 inline constexpr Ramp dirt_ramp{rgb(52, 28, 32), rgb(92, 54, 52), rgb(122, 72, 65),
                                 rgb(143, 86, 78), rgb(170, 110, 92)};
-inline constexpr Ramp pebble_ramp{rgb(62, 50, 52), rgb(104, 92, 90), rgb(138, 124, 116),
-                                  rgb(162, 150, 140), rgb(192, 182, 170)};
 inline constexpr Ramp grass_ramp{rgb(28, 70, 40), rgb(48, 112, 50), rgb(76, 150, 60),
                                  rgb(112, 184, 70), rgb(164, 216, 96)};
 inline constexpr Ramp wood_ramp{rgb(58, 34, 24), rgb(108, 66, 40), rgb(146, 96, 56),
