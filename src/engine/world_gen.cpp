@@ -1,6 +1,6 @@
 #include "engine/world_gen.h"
 
-#include <vector>
+#include <array>
 
 #include "engine/tile.h"
 #include "engine/wall.h"
@@ -113,13 +113,6 @@ WorldGen::TileScores WorldGen::tile_scores(int64_t x, int64_t y) const {
             combined_score(sample(cave_noise_, sx, sy), detail)};
 }
 
-struct WorldGen::Column {
-    int64_t x = 0;
-    int64_t top = 0;       // first row of the chunk
-    float surface = 0.0f;  // surface noise of the column
-    const TileScores* scores = nullptr;  // one per row of the chunk
-};
-
 void WorldGen::generate_chunk(World& world, int32_t chunk_x, int32_t chunk_y) const {
     generate_chunk(world.tiles, world.walls, {chunk_x, chunk_y});
 }
@@ -133,53 +126,52 @@ void WorldGen::generate_chunk(const Shared<TileMap>& tile_handle,
 
     const int64_t left = int64_t{position.x} * TILE_CHUNK_SIZE;
     const int64_t top = int64_t{position.y} * TILE_CHUNK_SIZE;
-    std::vector<TileScores> scores(TILES_PER_CHUNK);
-    for (int64_t cx = 0; cx < TILE_CHUNK_SIZE; ++cx) {
-        const int64_t x = left + cx;
+    std::array<TileScores, TILE_CHUNK_SIZE> scores;
+    for (int64_t x = left; x < left + TILE_CHUNK_SIZE; ++x) {
+        // The noise of a column first, then the rules top to bottom.
         const float surface = sample(surface_noise_, sample_coordinate(x), 0.0f);
-        TileScores* column_scores = &scores[static_cast<size_t>(cx * TILE_CHUNK_SIZE)];
-        for (int64_t cy = 0; cy < TILE_CHUNK_SIZE; ++cy) {
-            const int64_t y = top + cy;
-            if (in_surface_band(y) && !(ground_score_of(surface, y) > GROUND_LEVEL)) continue;
-            column_scores[cy] = tile_scores(x, y);
+        for (int64_t i = 0; i < TILE_CHUNK_SIZE; ++i) {
+            const int64_t y = top + i;
+            const bool air = in_surface_band(y) && !(ground_score_of(surface, y) > GROUND_LEVEL);
+            scores[i] = air ? TileScores{} : tile_scores(x, y);
         }
-        generate_column(*tiles, *walls, {x, top, surface, column_scores});
+        for (int64_t i = 0; i < TILE_CHUNK_SIZE; ++i) {
+            const WorldTilePosition tile{x, top + i};
+            if (in_surface_band(tile.y)) {
+                surface_tile(*tiles, *walls, tile, surface, scores[i]);
+            } else {
+                deep_tile(*tiles, *walls, tile, scores[i]);
+            }
+        }
     }
 }
 
-void WorldGen::generate_column(TileMap& tiles, WallMap& walls, const Column& column) const {
-    for (int64_t cy = 0; cy < TILE_CHUNK_SIZE; ++cy) {
-        const WorldTilePosition position{column.x, column.top + cy};
-        const int64_t y = position.y;
-        const TileScores& score = column.scores[cy];
-
-        if (in_surface_band(y)) {
-            if (!(ground_score_of(column.surface, y) > GROUND_LEVEL)) continue;
-            const float threshold = depth_threshold(y);
-            TileKind kind = surface_kind(tiles, position);
-            bool wall = false;
-            if (score.stone > threshold) {
-                kind = TileKind::Stone;
-                wall = true;
-            }
-            if (score.cave > threshold) {
-                place_wall(walls, position);
-                continue;
-            }
-            set_tile(tiles, kind, position);
-            if (kind == TileKind::Grass) spread_grass_left(tiles, position);
-            if (wall) place_wall(walls, position);
-            continue;
-        }
-
-        const bool stone = score.stone > stone_threshold(y);
-        if (score.cave > deep_cave_threshold(y)) {
-            place_wall(walls, position);
-            continue;
-        }
-        set_tile(tiles, stone ? TileKind::Stone : TileKind::Dirt, position);
-        place_wall(walls, position);
+void WorldGen::surface_tile(TileMap& tiles, WallMap& walls, WorldTilePosition position,
+                            float surface, const TileScores& score) {
+    if (!(ground_score_of(surface, position.y) > GROUND_LEVEL)) return;  // air
+    const float threshold = depth_threshold(position.y);
+    TileKind kind = surface_kind(tiles, position);
+    bool wall = false;
+    if (score.stone > threshold) {
+        kind = TileKind::Stone;
+        wall = true;
     }
+    if (score.cave > threshold) {
+        place_wall(walls, position);
+        return;
+    }
+    set_tile(tiles, kind, position);
+    if (kind == TileKind::Grass) spread_grass_left(tiles, position);
+    if (wall) place_wall(walls, position);
+}
+
+void WorldGen::deep_tile(TileMap& tiles, WallMap& walls, WorldTilePosition position,
+                         const TileScores& score) {
+    const bool stone = score.stone > stone_threshold(position.y);
+    if (score.cave <= deep_cave_threshold(position.y)) {
+        set_tile(tiles, stone ? TileKind::Stone : TileKind::Dirt, position);
+    }
+    place_wall(walls, position);
 }
 
 }  // namespace duskmire

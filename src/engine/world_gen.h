@@ -57,10 +57,13 @@ private:
         float stone = 0.0f;
         float cave = 0.0f;
     };
-    struct Column;
 
     TileScores tile_scores(int64_t x, int64_t y) const;
-    void generate_column(TileMap& tiles, WallMap& walls, const Column& column) const;
+    // The surface rule (rows -128 to 64) and the deep rule (all other rows) for one tile.
+    static void surface_tile(TileMap& tiles, WallMap& walls, WorldTilePosition position,
+                             float surface, const TileScores& score);
+    static void deep_tile(TileMap& tiles, WallMap& walls, WorldTilePosition position,
+                          const TileScores& score);
 
     FractalNoise cave_noise_;
     FractalNoise cave_detail_noise_;
