@@ -107,6 +107,8 @@ public:
     UnsafeMaterialChunk& access() { return access_; }
     DirtyGrid& grid() { return grid_; }
     ChaCha12Rng& rng() { return rng_; }
+    // A tile as the step's view sees it (the world's map stays borrowed meanwhile).
+    Tile tile(int64_t tx, int64_t ty) const { return *get_tile(tiles_, WorldTilePosition{tx, ty}); }
 
 private:
     FullnessView fullness_;
