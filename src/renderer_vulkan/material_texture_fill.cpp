@@ -1,0 +1,65 @@
+#include "renderer_vulkan/material_texture_fill.h"
+
+#include <algorithm>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include "engine/units.h"
+
+namespace duskmire {
+
+namespace {
+
+constexpr uint64_t kMarginPixels = 96;
+
+uint64_t texels_for(float window_pixels) {
+    return (saturating_floor<uint64_t>(window_pixels) + kMarginPixels) /
+           static_cast<uint64_t>(MATERIAL_CELL_SIZE);
+}
+
+}  // namespace
+
+MaterialTextureSize material_texture_size(float window_width, float window_height) {
+    return {texels_for(window_width), texels_for(window_height)};
+}
+
+void fill_material_texture_row(uint64_t row, WorldMaterialPosition origin, uint64_t texture_width,
+                               const MaterialChunkMap& chunks, UnsafeSlice<uint32_t> staging) {
+    const int64_t y = origin.y + static_cast<int64_t>(row);
+    const size_t row_start = row * texture_width;
+    uint64_t column = 0;
+    while (column < texture_width) {
+        const int64_t x = origin.x + static_cast<int64_t>(column);
+        // The cells from x to the chunk's right border share one chunk.
+        const uint64_t left_in_chunk =
+            static_cast<uint64_t>(MATERIAL_CHUNK_SIZE - (x & (MATERIAL_CHUNK_SIZE - 1)));
+        const uint64_t run = std::min(texture_width - column, left_in_chunk);
+        const size_t out = row_start + column;
+        const MaterialChunk* chunk = chunks.get_at(x, y);
+        if (chunk == nullptr) {
+            for (uint64_t i = 0; i < run; ++i) staging.write(out + i, 0u);
+        } else {
+            const uint64_t first =
+                WorldMaterialPosition{x, y}.to_chunk_material_position(chunk->origin()).index();
+            const std::vector<Cell>& cells = chunk->cells;
+            for (uint64_t i = 0; i < run; ++i) {
+                const uint64_t index = first + i;
+                staging.write(out + i, index < cells.size() ? cell_color(cells[index]) : 0u);
+            }
+        }
+        column += run;
+    }
+}
+
+void fill_material_texture(WorldMaterialPosition origin, MaterialTextureSize size,
+                           const MaterialChunkMap& chunks, UnsafeSlice<uint32_t> staging) {
+    tbb::parallel_for(tbb::blocked_range<uint64_t>(0, size.height),
+                      [&](const tbb::blocked_range<uint64_t>& rows) {
+                          for (uint64_t row = rows.begin(); row != rows.end(); ++row) {
+                              fill_material_texture_row(row, origin, size.width, chunks, staging);
+                          }
+                      });
+}
+
+}  // namespace duskmire

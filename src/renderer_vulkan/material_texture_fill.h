@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/material_chunks/material_chunks.h"
+#include "engine/material_color.h"
+#include "engine/material_record.h"
+#include "engine/positions.h"
+#include "engine/unsafe_slice.h"
+
+namespace duskmire {
+
+// Texels of the material image: one per material cell, covering the window plus the visible
+// area's margin.
+struct MaterialTextureSize {
+    uint64_t width = 0;
+    uint64_t height = 0;
+    friend bool operator==(const MaterialTextureSize&, const MaterialTextureSize&) = default;
+};
+
+// (W + 96) div 4 by (H + 96) div 4 for a window of W × H pixels; each size is converted to an
+// unsigned integer with saturation, a negative or undefined size counting as 0.
+MaterialTextureSize material_texture_size(float window_width, float window_height);
+
+// The texel of a stored cell: its material's colour, or 0 (transparent) when it is empty.
+inline uint32_t cell_color(Cell cell) {
+    return cell_is_empty(cell) ? 0u : material_color(cell_material(cell));
+}
+
+// Fills texel row `row` of the staging texels: the cells (origin.x + c, origin.y + row) for
+// every column c below `texture_width`. A cell in a missing chunk gives 0. The chunk is looked
+// up once per run of cells that it holds, not per cell.
+void fill_material_texture_row(uint64_t row, WorldMaterialPosition origin, uint64_t texture_width,
+                               const MaterialChunkMap& chunks, UnsafeSlice<uint32_t> staging);
+
+// Every row of the texture, one pool task per row; returns when all rows are done.
+// `staging` holds texture_width × texture_height texels, row-major.
+void fill_material_texture(WorldMaterialPosition origin, MaterialTextureSize size,
+                           const MaterialChunkMap& chunks, UnsafeSlice<uint32_t> staging);
+
+}  // namespace duskmire
