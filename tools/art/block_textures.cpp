@@ -12,14 +12,22 @@ namespace {
 
 int wrap16(int v) { return ((v % texture_size) + texture_size) % texture_size; }
 
-// Three tones picked from smooth noise, dithered where they meet so the clumps have no hard
-// rims. The clumps are small and even: a block's surface repeats across every tile, and one
-// large feature would show up as a pattern.
-Rgba earth_tone(const Ramp& ramp, uint32_t seed, int x, int y) {
-    const float n = fractal_noise(seed, x / 2.0F, y / 2.0F, 2, 8) + (bayer_threshold(x, y) - 0.5F) * 0.12F;
-    if (n < 0.36F) return ramp.shadow;
-    if (n < 0.64F) return ramp.base;
-    return ramp.light;
+// Fine earth: three tones of grain, half smooth noise and half per-pixel scatter, with a few
+// dark and bright specks. The grain is small and even on purpose: a block's surface repeats on
+// every tile, and any larger feature would show up as a wallpaper pattern.
+Image earth(const Ramp& ramp, uint32_t seed, float speck_dark, float speck_light) {
+    Image image(texture_size, texture_size);
+    for (int y = 0; y < texture_size; ++y) {
+        for (int x = 0; x < texture_size; ++x) {
+            const float n = value_noise(seed, x / 2.0F, y / 2.0F, 8) * 0.5F + hash_unit(seed + 2, x, y) * 0.5F;
+            Rgba c = n < 0.36F ? ramp.shadow : (n < 0.64F ? ramp.base : ramp.light);
+            const float speck = hash_unit(seed + 1, x, y);
+            if (speck < speck_dark) c = mix(ramp.shadow, ramp.outline, 0.5F);
+            else if (speck > 1.0F - speck_light) c = ramp.highlight;
+            image.set(x, y, c);
+        }
+    }
+    return image;
 }
 
 }  // namespace
@@ -29,19 +37,7 @@ Rgba texel(const Image& texture, int x, int y) {
                       ((y % texture.height()) + texture.height()) % texture.height());
 }
 
-Image dirt_texture(uint32_t seed) {
-    Image image(texture_size, texture_size);
-    for (int y = 0; y < texture_size; ++y) {
-        for (int x = 0; x < texture_size; ++x) {
-            Rgba c = earth_tone(dirt_ramp, seed, x, y);
-            const float speck = hash_unit(seed + 1, x, y);
-            if (speck < 0.07F) c = mix(dirt_ramp.shadow, dirt_ramp.outline, 0.45F);
-            else if (speck > 0.965F) c = dirt_ramp.highlight;
-            image.set(x, y, c);
-        }
-    }
-    return image;
-}
+Image dirt_texture(uint32_t seed) { return earth(dirt_ramp, seed, 0.05F, 0.03F); }
 
 Image wood_texture(uint32_t seed) {
     // Four planks of four rows; the butt joints are staggered like a laid floor.
@@ -140,34 +136,6 @@ Image stone_texture(uint32_t seed) {
     return image;
 }
 
-Image dirt_wall_texture(uint32_t seed) {
-    Image image(texture_size, texture_size);
-    for (int y = 0; y < texture_size; ++y) {
-        for (int x = 0; x < texture_size; ++x) {
-            Rgba c = earth_tone(dirt_wall_ramp, seed, x, y);
-            const float speck = hash_unit(seed + 1, x, y);
-            if (speck < 0.06F) c = dirt_wall_ramp.outline;
-            else if (speck > 0.97F) c = dirt_wall_ramp.highlight;
-            image.set(x, y, c);
-        }
-    }
-    // A thin root winding down through the earth, meeting itself at the texture's edges.
-    const int root = static_cast<int>(hash_u32(seed, 7, 7) % texture_size);
-    for (int y = 0; y < texture_size; ++y) {
-        const int sway = static_cast<int>(std::lround(1.6 * std::sin(y * 3.14159265 / 8.0)));
-        image.set(wrap16(root + sway), y, dirt_wall_ramp.shadow);
-    }
-    // Buried stones, dim in the shadow of the blocks in front.
-    for (int i = 0; i < 2; ++i) {
-        const uint32_t h = hash_u32(seed + 6, i, 0);
-        const int px = static_cast<int>(h % texture_size);
-        const int py = static_cast<int>((h >> 8) % texture_size);
-        image.set(px, py, dirt_wall_ramp.highlight);
-        image.set(wrap16(px + 1), py, dirt_wall_ramp.light);
-        image.set(px, wrap16(py + 1), dirt_wall_ramp.light);
-        image.set(wrap16(px + 1), wrap16(py + 1), dirt_wall_ramp.shadow);
-    }
-    return image;
-}
+Image dirt_wall_texture(uint32_t seed) { return earth(dirt_wall_ramp, seed, 0.03F, 0.0F); }
 
 }  // namespace duskmire::art
