@@ -105,23 +105,12 @@ void draw_body(Canvas& canvas, float bob) {
 
 void draw_head(Canvas& canvas, float bob, float hair_lift) {
     const Vec2 c{32.5F, 25.5F + bob};
-    // Face and skull.
-    canvas.fill_ellipse(c, 8.0F, 7.6F, head, [&](int x, int y) {
-        const float dx = static_cast<float>(x) + 0.5F - c.x;
-        const float dy = static_cast<float>(y) + 0.5F - c.y;
-        if (dy > 5.0F || dx < -4.0F) return skin.shadow;
-        if (dx > 4.5F && dy < 3.0F) return skin.light;
-        return skin.base;
-    });
+    // Skull and hair cap give the head's outline; the pass below decides face or hair.
+    canvas.fill_ellipse(c, 8.0F, 7.6F, head, flat(skin.base));
     // Hair: a cap over the top and the back, bangs falling over the brow in points.
     static constexpr int bang_length[16] = {0, 0, 1, 2, 1, 0, 1, 2, 2, 1, 0, 1, 2, 1, 0, 0};
-    canvas.fill_ellipse(c + Vec2{-0.8F, -1.2F}, 8.8F, 7.6F, head, [&](int x, int y) {
-        (void)x;
-        (void)y;
-        return hair.base;
-    });
-    // Cut the face back out of the hair cap.
-    const Image snapshot = canvas.image();
+    canvas.fill_ellipse(c + Vec2{-0.8F, -1.2F}, 8.8F, 7.6F, head, flat(hair.base));
+    // Cut the face back out of the hair cap and shade both.
     for (int y = 0; y < canvas.height(); ++y) {
         for (int x = 0; x < canvas.width(); ++x) {
             if (canvas.part(x, y) != head) continue;
@@ -143,7 +132,6 @@ void draw_head(Canvas& canvas, float bob, float hair_lift) {
             }
         }
     }
-    (void)snapshot;
     // Ear, eyes, cheek.
     const int cx = static_cast<int>(c.x);
     const int cy = static_cast<int>(c.y);
