@@ -1,0 +1,11 @@
+#pragma once
+
+namespace duskmire {
+
+// The renderer's drawing layers, built in the order background, wall, player, material, tile,
+// lighting, overlay, each from the renderer's `RenderContext`; `record_frame` draws them in the
+// order background, wall, tile back, player, material, tile, light, overlay. Each joins here
+// as it is written; until then its place in the frame stays empty (its timer still runs).
+struct RenderLayers {};
+
+}  // namespace duskmire

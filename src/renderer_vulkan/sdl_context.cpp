@@ -1,0 +1,46 @@
+#include "renderer_vulkan/sdl_context.h"
+
+#include <string>
+
+#include "platform/fatal.h"
+
+namespace duskmire {
+
+namespace {
+
+[[noreturn]] void sdl_fatal(const char* step) { fatal(std::string(step) + ": " + SDL_GetError()); }
+
+}  // namespace
+
+std::shared_ptr<SdlContext> SdlContext::init() {
+    if (SDL_Init(0) != 0) sdl_fatal("Could not start SDL");
+    return std::make_shared<SdlContext>();
+}
+
+SdlContext::~SdlContext() { SDL_Quit(); }
+
+EventPump::EventPump(std::shared_ptr<SdlContext> sdl) : sdl_(std::move(sdl)) {
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) sdl_fatal("Could not start the event pump");
+}
+
+EventPump::~EventPump() { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+
+std::optional<SDL_Event> EventPump::poll_event() {
+    SDL_Event event;
+    if (SDL_PollEvent(&event) == 0) return std::nullopt;
+    return event;
+}
+
+VideoSubsystem::VideoSubsystem(std::shared_ptr<SdlContext> sdl) : sdl_(std::move(sdl)) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdl_fatal("Could not start the video subsystem");
+}
+
+VideoSubsystem::~VideoSubsystem() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+std::optional<SDL_DisplayMode> VideoSubsystem::desktop_display_mode(int display) const {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(display, &mode) != 0) return std::nullopt;
+    return mode;
+}
+
+}  // namespace duskmire

@@ -1,0 +1,405 @@
+#include "renderer_vulkan/vulkan_renderer.h"
+
+#include <iostream>
+#include <string>
+
+#include "platform/fatal.h"
+#include "platform/logger.h"
+#include "renderer_vulkan/frame_recording.h"
+#include "renderer_vulkan/gpu/result.h"
+#include "renderer_vulkan/physical_device_choice.h"
+#include "renderer_vulkan/render_context.h"
+#include "renderer_vulkan/swapchain_settings.h"
+#include "renderer_vulkan/visible_area.h"
+#include "renderer_vulkan/vulkan_text.h"
+
+namespace duskmire {
+
+namespace {
+
+constexpr int kWindowWidth = 800;
+constexpr int kWindowHeight = 600;
+constexpr uint32_t kWindowFlags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_INPUT_GRABBED |
+                                  SDL_WINDOW_VULKAN | SDL_WINDOW_RESIZABLE;
+
+VkImageUsageFlags capture_usage(const RendererOptions& options) {
+    return options.frame_capture ? VK_IMAGE_USAGE_TRANSFER_SRC_BIT : 0;
+}
+
+void log_available_layers() {
+    log_info(log_target::renderer, "Layers available:");
+    for (const VkLayerProperties& layer : gpu::available_layers()) {
+        log_info(log_target::renderer, " - {}", layer.layerName);
+    }
+}
+
+std::shared_ptr<gpu::Device> create_device(const std::shared_ptr<gpu::Instance>& instance,
+                                           VkPhysicalDevice physical_device,
+                                           uint32_t queue_family) {
+    gpu::DeviceDesc desc;
+    desc.physical_device = physical_device;
+    desc.queue_family = queue_family;
+    desc.queue_priority = 0.5f;
+    desc.extensions = {VK_KHR_SWAPCHAIN_EXTENSION_NAME};
+    desc.features.geometryShader = VK_TRUE;
+    gpu::Expected<std::shared_ptr<gpu::Device>> device = gpu::Device::create(instance, desc);
+    if (!device) fatal("failed to create device");
+    return *device;
+}
+
+std::shared_ptr<gpu::Swapchain> create_swapchain(const std::shared_ptr<gpu::Device>& device,
+                                                 const std::shared_ptr<gpu::Surface>& surface,
+                                                 const VkSurfaceCapabilitiesKHR& capabilities,
+                                                 const std::vector<VkSurfaceFormatKHR>& formats,
+                                                 const RendererOptions& options) {
+    gpu::SwapchainDesc desc;
+    desc.min_image_count = 2;
+    desc.format = choose_swapchain_format(formats);
+    desc.color_space = VK_COLOR_SPACE_SRGB_NONLINEAR_KHR;
+    desc.extent = choose_image_extent(capabilities);
+    desc.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | capture_usage(options);
+    desc.pre_transform = VK_SURFACE_TRANSFORM_IDENTITY_BIT_KHR;
+    desc.composite_alpha = choose_composite_alpha(capabilities.supportedCompositeAlpha);
+    desc.present_mode = VK_PRESENT_MODE_FIFO_KHR;
+    desc.clipped = true;
+    gpu::Expected<std::shared_ptr<gpu::Swapchain>> swapchain =
+        gpu::Swapchain::create(device, surface, desc);
+    if (!swapchain) fatal("Could not create swapchain");
+    return *swapchain;
+}
+
+// One line per swapchain image: whether a submission has used it yet.
+void print_image_states(const gpu::Swapchain& swapchain) {
+    const auto& images = swapchain.images();
+    for (size_t i = 0; i < images.size(); ++i) {
+        std::cout << "[" << i << "]: " << (images[i]->layout_initialized() ? "true" : "false")
+                  << '\n';
+    }
+    std::cout.flush();
+}
+
+}  // namespace
+
+struct VulkanRenderer::Parts {
+    std::shared_ptr<VideoSubsystem> video_subsystem;
+    PrepTimers prep_timers;
+    DrawTimers draw_timers;
+    MaskTarget mask;
+    RenderLayers layers;
+    std::shared_ptr<gpu::Device> device;
+    std::shared_ptr<gpu::Queue> queue;
+    std::shared_ptr<gpu::MemoryAllocator> memory_allocator;
+    std::shared_ptr<gpu::DescriptorSetAllocator> descriptor_set_allocator;
+    std::shared_ptr<gpu::CommandBufferAllocator> command_buffer_allocator;
+    std::shared_ptr<gpu::RenderPass> render_pass;
+    std::shared_ptr<gpu::Instance> instance;
+    std::shared_ptr<EventPump> event_pump;
+    std::shared_ptr<Window> window;
+    std::vector<std::shared_ptr<gpu::Framebuffer>> framebuffers;
+    std::shared_ptr<gpu::Swapchain> swapchain;
+    std::vector<std::shared_ptr<gpu::CommandBuffer>> command_buffers;
+    RendererOptions options;
+
+    static Parts build(uint8_t scale_index, const RendererOptions& options);
+};
+
+VulkanRenderer::Parts VulkanRenderer::Parts::build(uint8_t scale_index,
+                                                   const RendererOptions& options) {
+    // SDL, its event pump and its video subsystem.
+    std::shared_ptr<SdlContext> sdl = SdlContext::init();
+    auto event_pump = std::make_shared<EventPump>(sdl);
+    auto video_subsystem = std::make_shared<VideoSubsystem>(sdl);
+
+    // The window; SDL opens the Vulkan loader for it.
+    auto window = std::make_shared<Window>(video_subsystem, "Duskmire", kWindowWidth,
+                                           kWindowHeight, kWindowFlags);
+    const std::vector<std::string> extensions = window->vulkan_instance_extensions();
+
+    gpu::load_vulkan(window->vulkan_get_instance_proc_addr());
+    log_available_layers();
+
+    gpu::InstanceDesc instance_desc;
+    instance_desc.application_name = "test";
+    instance_desc.application_version = 0;
+    instance_desc.api_version = VK_API_VERSION_1_0;
+    instance_desc.extensions = extensions;
+    std::shared_ptr<gpu::Instance> instance = gpu::Instance::create(instance_desc);
+
+    auto surface = std::make_shared<gpu::Surface>(
+        instance, window->create_vulkan_surface(instance->handle()));
+
+    const auto [physical_device, queue_family] = choose_physical_device(*instance, *surface);
+    VkPhysicalDeviceProperties properties{};
+    vkGetPhysicalDeviceProperties(physical_device, &properties);
+    log_info(log_target::renderer, "Using device: {} (type: {})", properties.deviceName,
+             device_type_name(properties.deviceType));
+
+    std::shared_ptr<gpu::Device> device = create_device(instance, physical_device, queue_family);
+    auto queue = std::make_shared<gpu::Queue>(device, queue_family);
+
+    gpu::Expected<VkSurfaceCapabilitiesKHR> capabilities =
+        surface->capabilities(physical_device);
+    gpu::check(capabilities.error(), "Could not get surface capabilities");
+    log_info(log_target::renderer, "Surface Capabilities: {}", to_string(*capabilities));
+
+    gpu::Expected<std::vector<VkSurfaceFormatKHR>> formats = surface->formats(physical_device);
+    if (!formats) fatal("Could not get surface formats");
+    log_info(log_target::renderer, "Supported Formats: {}", surface_formats_text(*formats));
+
+    std::shared_ptr<gpu::Swapchain> swapchain =
+        create_swapchain(device, surface, *capabilities, *formats, options);
+
+    auto memory_allocator = std::make_shared<gpu::MemoryAllocator>(device);
+
+    const WindowSize size = window->size();
+    const float width = static_cast<float>(size.width);
+    const float height = static_cast<float>(size.height);
+    auto command_buffer_allocator = std::make_shared<gpu::CommandBufferAllocator>(device);
+    auto descriptor_set_allocator = std::make_shared<gpu::DescriptorSetAllocator>(device);
+
+    std::shared_ptr<gpu::RenderPass> render_pass =
+        gpu::RenderPass::single_color(device, swapchain->desc().format);
+
+    MaskTarget mask = create_mask_target(*memory_allocator, size.width, size.height, render_pass,
+                                         capture_usage(options));
+
+    // The layers, in the order background, wall, player, material, tile (also given its own
+    // view of the mask image), lighting (also given `scale_index`), overlay.
+    const RenderContext context{device,   memory_allocator, command_buffer_allocator,
+                                descriptor_set_allocator, queue, render_pass, width, height};
+    (void)context;
+    (void)scale_index;
+    RenderLayers layers{};
+
+    DrawTimers draw_timers = create_draw_timers();
+    std::vector<std::shared_ptr<gpu::Framebuffer>> framebuffers =
+        create_framebuffers(swapchain->images(), render_pass);
+    std::vector<std::shared_ptr<gpu::CommandBuffer>> command_buffers =
+        record_command_buffers(framebuffers, draw_timers, *command_buffer_allocator,
+                               *memory_allocator, *queue, layers, width, height);
+    print_image_states(*swapchain);
+    PrepTimers prep_timers = create_prep_timers();
+
+    return Parts{std::move(video_subsystem),
+                 std::move(prep_timers),
+                 std::move(draw_timers),
+                 std::move(mask),
+                 std::move(layers),
+                 std::move(device),
+                 std::move(queue),
+                 std::move(memory_allocator),
+                 std::move(descriptor_set_allocator),
+                 std::move(command_buffer_allocator),
+                 std::move(render_pass),
+                 std::move(instance),
+                 std::move(event_pump),
+                 std::move(window),
+                 std::move(framebuffers),
+                 std::move(swapchain),
+                 std::move(command_buffers),
+                 options};
+}
+
+VulkanRenderer::VulkanRenderer(uint8_t scale_index, RendererOptions options)
+    : VulkanRenderer(Parts::build(scale_index, options)) {}
+
+VulkanRenderer::VulkanRenderer(Parts&& parts)
+    : video_subsystem_(std::move(parts.video_subsystem)),
+      prep_timers_(std::move(parts.prep_timers)),
+      draw_timers_(std::move(parts.draw_timers)),
+      mask_(std::move(parts.mask)),
+      layers_(std::move(parts.layers)),
+      device_(std::move(parts.device)),
+      queue_(std::move(parts.queue)),
+      memory_allocator_(std::move(parts.memory_allocator)),
+      descriptor_set_allocator_(std::move(parts.descriptor_set_allocator)),
+      command_buffer_allocator_(std::move(parts.command_buffer_allocator)),
+      render_pass_(std::move(parts.render_pass)),
+      instance_(std::move(parts.instance)),
+      event_pump_(std::move(parts.event_pump)),
+      window_(std::move(parts.window)),
+      framebuffers_(std::move(parts.framebuffers)),
+      swapchain_(std::move(parts.swapchain)),
+      command_buffers_(std::move(parts.command_buffers)),
+      options_(parts.options) {}
+
+VulkanRenderer::~VulkanRenderer() {
+    // Nothing may be released while the device still uses it.
+    if (device_ != nullptr) device_->wait_idle();
+}
+
+std::optional<FrameFuture> VulkanRenderer::render(float player_x, float player_y, double camera_x,
+                                                  double camera_y) {
+    const WindowSize size = window_->size();
+    if (size.is_empty()) return std::nullopt;
+
+    if (recreate_swapchain_ || window_resized_) {
+        if (!recreate_size_dependent_parts()) return std::nullopt;
+    }
+
+    prep_timers_.obtain_image.begin();
+    gpu::Expected<gpu::Swapchain::Acquired> acquired = swapchain_->acquire_next_image();
+    if (!acquired) {
+        if (acquired.error() == VK_ERROR_OUT_OF_DATE_KHR) {
+            recreate_swapchain_ = true;
+            return std::nullopt;
+        }
+        fatal("Failed to acquire next image: " + gpu::result_name(acquired.error()));
+    }
+    prep_timers_.obtain_image.end();
+    const uint32_t image_index = acquired->image_index;
+
+    prepare_layers(player_x, player_y, camera_x, camera_y);
+    draw_mask_pass(size);
+
+    prep_timers_.update_framebuffer.begin();
+    command_buffers_[image_index] = record_frame(
+        draw_timers_, *command_buffer_allocator_, *memory_allocator_, framebuffers_[image_index],
+        *queue_, layers_, static_cast<float>(size.width), static_cast<float>(size.height));
+    prep_timers_.update_framebuffer.end();
+
+    if (acquired->suboptimal) recreate_swapchain_ = true;
+    return submit_frame(image_index, std::move(acquired->ready));
+}
+
+bool VulkanRenderer::recreate_size_dependent_parts() {
+    recreate_swapchain_ = false;
+    const WindowSize size = window_->size();
+    const VkExtent2D extent{size.width, size.height};
+
+    gpu::Expected<VkSurfaceCapabilitiesKHR> capabilities =
+        swapchain_->surface()->capabilities(device_->physical_device());
+    if (!capabilities) {
+        fatal("Failed to recreate swapchain: " + gpu::result_name(capabilities.error()));
+    }
+    if (!extent_supported(*capabilities, extent)) return false;
+
+    // The old swapchain's images and semaphores go once nothing in flight uses them.
+    device_->wait_idle();
+    gpu::Expected<std::shared_ptr<gpu::Swapchain>> swapchain = swapchain_->recreate(extent);
+    if (!swapchain) fatal("Failed to recreate swapchain: " + gpu::result_name(swapchain.error()));
+
+    log_info(log_target::renderer, "Resolution is now: [{}, {}]", size.width, size.height);
+    const TileCount tiles = window_size_in_tiles(size.width, size.height);
+    std::cout << tiles.width << ", " << tiles.height << '\n';
+
+    swapchain_ = std::move(*swapchain);
+    framebuffers_ = create_framebuffers(swapchain_->images(), render_pass_);
+    mask_ = create_mask_target(*memory_allocator_, size.width, size.height, render_pass_,
+                               capture_usage(options_));
+    // The resizing layers follow here: the background's viewport, the tile layer (with the
+    // tile count and a new view of the mask image), the lighting, the wall layer (tile
+    // count), the player's viewport and the material layer.
+
+    const float width = static_cast<float>(size.width);
+    const float height = static_cast<float>(size.height);
+    if (window_resized_) {
+        window_resized_ = false;
+        command_buffers_ =
+            record_command_buffers(framebuffers_, draw_timers_, *command_buffer_allocator_,
+                                   *memory_allocator_, *queue_, layers_, width, height);
+        std::cout << "Resized to: " << tiles.width << ", " << tiles.height << '\n';
+    } else {
+        // Every entry is recorded anew before it is submitted; only the count must follow
+        // the new swapchain.
+        command_buffers_.resize(framebuffers_.size());
+    }
+    print_image_states(*swapchain_);
+    return true;
+}
+
+void VulkanRenderer::prepare_layers(float player_x, float player_y, double camera_x,
+                                    double camera_y) {
+    const VisibleArea area = compute_visible_area(camera_x, camera_y, VISIBLE_MARGIN_TILES);
+    (void)area;
+    (void)player_x;
+    (void)player_y;
+    // Each stage hands the visible area (or the player's window position) to its layer.
+    prep_timers_.tile.begin();
+    prep_timers_.tile.end();
+    prep_timers_.light.begin();
+    prep_timers_.light.end();
+    prep_timers_.wall.begin();
+    prep_timers_.wall.end();
+    prep_timers_.player.begin();
+    prep_timers_.player.end();
+    prep_timers_.material.begin();
+    prep_timers_.material.end();
+}
+
+void VulkanRenderer::draw_mask_pass(WindowSize size) {
+    (void)size;
+    gpu::CommandBufferBuilder builder(*command_buffer_allocator_, queue_->family_index(),
+                                      gpu::CommandBufferUsage::OneTimeSubmit);
+    builder.begin_render_pass(mask_.framebuffer, MASK_PASS_CLEAR_COLOR);
+    // The material layer draws the view's cells here with `is_for_tile_layer` set.
+    draw_timers_.material.begin();
+    draw_timers_.material.end();
+    builder.end_render_pass();
+    gpu::submit_and_wait(*queue_, builder.build(), "Failed to execute the mask pass");
+}
+
+std::optional<FrameFuture> VulkanRenderer::submit_frame(
+    uint32_t image_index, std::shared_ptr<gpu::Semaphore> image_ready) {
+    prep_timers_.buffer_execution.begin();
+    std::vector<std::shared_ptr<gpu::CommandBuffer>> command_buffers{command_buffers_[image_index]};
+    if (capture_requested_) command_buffers.push_back(record_capture(image_index));
+
+    const std::shared_ptr<gpu::Semaphore>& rendered = swapchain_->rendered(image_index);
+    gpu::Expected<FrameFuture> future = queue_->submit(
+        command_buffers, {{std::move(image_ready), VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT}},
+        {rendered});
+    VkResult result = future.error();
+    if (future) {
+        result = queue_->present(*swapchain_, image_index, *rendered);
+        future->hold(swapchain_);
+    }
+    prep_timers_.buffer_execution.end();
+
+    if (result == VK_SUCCESS || result == VK_SUBOPTIMAL_KHR) {
+        if (capture_requested_) capture_requested_ = false;
+        return std::move(*future);
+    }
+    pending_capture_.reset();
+    if (result == VK_ERROR_OUT_OF_DATE_KHR) {
+        recreate_swapchain_ = true;
+        return std::nullopt;
+    }
+    std::cout << "Failed to flush future: " << gpu::result_name(result) << std::endl;
+    return std::nullopt;
+}
+
+std::shared_ptr<gpu::CommandBuffer> VulkanRenderer::record_capture(uint32_t image_index) {
+    const std::shared_ptr<gpu::Image>& image = swapchain_->images()[image_index];
+    gpu::CommandBufferBuilder builder(*command_buffer_allocator_, queue_->family_index(),
+                                      gpu::CommandBufferUsage::OneTimeSubmit);
+    pending_capture_ =
+        PendingCapture{gpu::record_download(builder, *memory_allocator_, image), image->extent()};
+    return builder.build();
+}
+
+void VulkanRenderer::capture_next_frame() {
+    if (!options_.frame_capture) fatal("Frame capture needs RendererOptions::frame_capture");
+    capture_requested_ = true;
+}
+
+std::optional<gpu::HostImage> VulkanRenderer::take_captured_frame() {
+    if (!pending_capture_) return std::nullopt;
+    queue_->wait_idle();
+    gpu::HostImage image =
+        gpu::read_download(*pending_capture_->buffer, render_pass_->format(), pending_capture_->extent);
+    pending_capture_.reset();
+    return image;
+}
+
+gpu::HostImage VulkanRenderer::read_mask_image() {
+    if (!options_.frame_capture) fatal("Reading the mask needs RendererOptions::frame_capture");
+    gpu::CommandBufferBuilder builder(*command_buffer_allocator_, queue_->family_index(),
+                                      gpu::CommandBufferUsage::OneTimeSubmit);
+    std::shared_ptr<gpu::Buffer> buffer =
+        gpu::record_download(builder, *memory_allocator_, mask_.image);
+    gpu::submit_and_wait(*queue_, builder.build(), "Failed to read the mask image");
+    return gpu::read_download(*buffer, render_pass_->format(), mask_.image->extent());
+}
+
+}  // namespace duskmire

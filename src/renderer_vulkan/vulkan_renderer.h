@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "renderer_vulkan/frame_timers.h"
+#include "renderer_vulkan/gpu/buffer.h"
+#include "renderer_vulkan/gpu/command_buffer.h"
+#include "renderer_vulkan/gpu/descriptor_set.h"
+#include "renderer_vulkan/gpu/device.h"
+#include "renderer_vulkan/gpu/framebuffer.h"
+#include "renderer_vulkan/gpu/image_download.h"
+#include "renderer_vulkan/gpu/instance.h"
+#include "renderer_vulkan/gpu/memory_allocator.h"
+#include "renderer_vulkan/gpu/queue.h"
+#include "renderer_vulkan/gpu/render_pass.h"
+#include "renderer_vulkan/gpu/swapchain.h"
+#include "renderer_vulkan/gpu/sync.h"
+#include "renderer_vulkan/mask_target.h"
+#include "renderer_vulkan/render_layers.h"
+#include "renderer_vulkan/sdl_context.h"
+#include "renderer_vulkan/window.h"
+
+namespace duskmire {
+
+// A submitted frame: polls whether the device has finished it; releasing it waits for that.
+using FrameFuture = gpu::FenceFuture;
+
+struct RendererOptions {
+    // Lets tests copy frames and the mask image back (the swapchain and mask images get the
+    // transfer-source usage). The programs leave it off.
+    bool frame_capture = false;
+};
+
+// Owns everything that puts pixels on the screen: SDL with its window and event pump, the
+// Vulkan instance, device, queue, swapchain, render pass, framebuffers, mask target, the
+// allocators, the layers and the stage timers. Main thread only; one per process.
+class VulkanRenderer {
+public:
+    // Builds the window, Vulkan and the layers. `scale_index` (0 to 2) is the lighting
+    // resolution, handed on to the lighting layer.
+    explicit VulkanRenderer(uint8_t scale_index, RendererOptions options = {});
+    ~VulkanRenderer();
+    VulkanRenderer(VulkanRenderer&&) noexcept = default;
+    VulkanRenderer& operator=(VulkanRenderer&&) = delete;
+    VulkanRenderer(const VulkanRenderer&) = delete;
+    VulkanRenderer& operator=(const VulkanRenderer&) = delete;
+
+    // Draws one frame around the camera (the world position of the window's top-left
+    // corner); the player's window position is `player_x`, `player_y`. Returns the frame's
+    // future, or none when no frame was submitted (minimised window, out-of-date swapchain,
+    // failed flush). Precondition: the previous frame's future has signalled.
+    std::optional<FrameFuture> render(float player_x, float player_y, double camera_x,
+                                      double camera_y);
+
+    EventPump& event_pump() { return *event_pump_; }
+    Window& window() { return *window_; }
+    const VideoSubsystem& video_subsystem() const { return *video_subsystem_; }
+    RenderLayers& layers() { return layers_; }
+
+    // Set by the client when the window's size changed; the next frame rebuilds the
+    // size-dependent parts and re-records the command buffers.
+    void set_window_resized() { window_resized_ = true; }
+    bool window_resized() const { return window_resized_; }
+    // Whether the next frame recreates the swapchain (out of date or suboptimal).
+    bool recreate_swapchain() const { return recreate_swapchain_; }
+
+    const DrawTimers& draw_timers() const { return draw_timers_; }
+    const PrepTimers& prep_timers() const { return prep_timers_; }
+    VkFormat image_format() const { return render_pass_->format(); }
+    size_t swapchain_image_count() const { return framebuffers_.size(); }
+
+    // Test support (needs `RendererOptions::frame_capture`): the next submitted frame also
+    // copies its image out; `take_captured_frame` returns it once that frame has finished.
+    void capture_next_frame();
+    std::optional<gpu::HostImage> take_captured_frame();
+    // The mask image as it is now.
+    gpu::HostImage read_mask_image();
+
+private:
+    struct Parts;
+    struct PendingCapture {
+        std::shared_ptr<gpu::Buffer> buffer;
+        VkExtent2D extent{};
+    };
+
+    explicit VulkanRenderer(Parts&& parts);
+
+    // Steps of `render`.
+    bool recreate_size_dependent_parts();
+    void prepare_layers(float player_x, float player_y, double camera_x, double camera_y);
+    void draw_mask_pass(WindowSize size);
+    std::optional<FrameFuture> submit_frame(uint32_t image_index,
+                                            std::shared_ptr<gpu::Semaphore> image_ready);
+    std::shared_ptr<gpu::CommandBuffer> record_capture(uint32_t image_index);
+
+    // Released from the last member up: command buffers, swapchain, framebuffers, window,
+    // event pump, instance, render pass, allocators, queue, device, layers, mask target,
+    // timers, video subsystem.
+    std::shared_ptr<VideoSubsystem> video_subsystem_;
+    PrepTimers prep_timers_;
+    DrawTimers draw_timers_;
+    MaskTarget mask_;
+    RenderLayers layers_;
+    std::shared_ptr<gpu::Device> device_;
+    std::shared_ptr<gpu::Queue> queue_;
+    std::shared_ptr<gpu::MemoryAllocator> memory_allocator_;
+    std::shared_ptr<gpu::DescriptorSetAllocator> descriptor_set_allocator_;
+    std::shared_ptr<gpu::CommandBufferAllocator> command_buffer_allocator_;
+    std::shared_ptr<gpu::RenderPass> render_pass_;
+    std::shared_ptr<gpu::Instance> instance_;
+    std::shared_ptr<EventPump> event_pump_;
+    std::shared_ptr<Window> window_;
+    std::vector<std::shared_ptr<gpu::Framebuffer>> framebuffers_;
+    std::shared_ptr<gpu::Swapchain> swapchain_;
+    std::vector<std::shared_ptr<gpu::CommandBuffer>> command_buffers_;
+
+    bool recreate_swapchain_ = false;
+    bool window_resized_ = false;
+    RendererOptions options_;
+    bool capture_requested_ = false;
+    std::optional<PendingCapture> pending_capture_;
+};
+
+}  // namespace duskmire

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "renderer_vulkan/gpu/vulkan.h"
+#include "renderer_vulkan/sdl_context.h"
+
+namespace duskmire {
+
+struct WindowSize {
+    uint32_t width = 0;
+    uint32_t height = 0;
+
+    bool is_empty() const { return width == 0 || height == 0; }
+};
+
+// An SDL window; it keeps the video subsystem running while it exists.
+class Window {
+public:
+    // Fatal when SDL cannot make the window.
+    Window(std::shared_ptr<VideoSubsystem> video, const std::string& title, int width, int height,
+           uint32_t flags);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* handle() const { return handle_; }
+
+    // The size in pixels (SDL_GetWindowSize); 0 on an axis while minimised.
+    WindowSize size() const;
+
+    // The instance extensions that a Vulkan surface for this window needs. Fatal on failure.
+    std::vector<std::string> vulkan_instance_extensions() const;
+    // The vkGetInstanceProcAddr of the Vulkan loader that SDL opened for the window.
+    PFN_vkGetInstanceProcAddr vulkan_get_instance_proc_addr() const;
+    // A surface for the window on `instance`. Fatal on failure.
+    VkSurfaceKHR create_vulkan_surface(VkInstance instance) const;
+
+private:
+    std::shared_ptr<VideoSubsystem> video_;
+    SDL_Window* handle_ = nullptr;
+};
+
+}  // namespace duskmire
