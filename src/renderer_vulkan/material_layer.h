@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/material_chunks/material_chunks.h"
+#include "renderer_vulkan/gpu/buffer.h"
+#include "renderer_vulkan/gpu/command_buffer.h"
+#include "renderer_vulkan/gpu/descriptor_set.h"
+#include "renderer_vulkan/gpu/image.h"
+#include "renderer_vulkan/gpu/memory_allocator.h"
+#include "renderer_vulkan/gpu/pipeline.h"
+#include "renderer_vulkan/gpu/queue.h"
+#include "renderer_vulkan/gpu/sampler.h"
+#include "renderer_vulkan/material_texture_fill.h"
+#include "renderer_vulkan/projection.h"
+#include "renderer_vulkan/render_context.h"
+#include "renderer_vulkan/visible_area.h"
+
+namespace duskmire {
+
+// The push constants of the material stages (`PushConstantData` in the shaders).
+struct MaterialPushConstants {
+    Mat4 projection{};
+    int32_t is_for_tile_layer = 0;  // 1 when drawing into the mask image
+};
+static_assert(sizeof(MaterialPushConstants) == 68);
+
+// Shows the view's material cells: one texel per cell in the material image, rebuilt on the
+// processor and uploaded every drawn frame, drawn as one quad on which a texel covers 4 by 4
+// pixels. Drawn twice per frame: into the mask image, where mask cells stay opaque blue, and
+// in the main pass, where they become transparent.
+class MaterialLayer {
+public:
+    explicit MaterialLayer(const RenderContext& context);
+
+    // A new staging buffer, image (opaque black until the next update), upload command and
+    // descriptor set for a window of `window_width` × `window_height` pixels.
+    void resize(float window_width, float window_height,
+                gpu::DescriptorSetAllocator& descriptor_set_allocator,
+                gpu::CommandBufferAllocator& command_buffer_allocator,
+                gpu::MemoryAllocator& memory_allocator);
+
+    // Fills the texture from the material chunks for the frame's visible area and uploads it;
+    // returns once the image holds it.
+    void update(const VisibleArea& area, const MaterialChunkMap& chunks);
+
+    // Records the quad into the render pass that `builder` has begun.
+    void draw(gpu::MemoryAllocator& memory_allocator, float window_width, float window_height,
+              gpu::CommandBufferBuilder& builder, bool is_for_tile_layer) const;
+
+    // Takes the unit quad onto the 4 × texture size pixels from `view_offset`, in clip space.
+    Mat4 projection(float window_width, float window_height) const;
+
+    MaterialTextureSize texture_size() const { return texture_size_; }
+    WindowPixelPosition view_offset() const { return view_offset_; }
+    // The world cell shown by texel (0, 0).
+    WorldMaterialPosition origin() const { return origin_; }
+
+private:
+    std::shared_ptr<gpu::GraphicsPipeline> pipeline_;
+    std::shared_ptr<gpu::DescriptorSet> descriptor_set_;
+    WindowPixelPosition view_offset_;
+    WorldMaterialPosition origin_;
+    std::shared_ptr<gpu::Buffer> staging_buffer_;
+    std::shared_ptr<gpu::CommandBuffer> upload_command_;
+    std::shared_ptr<gpu::Queue> queue_;
+    std::shared_ptr<gpu::Sampler> sampler_;
+    MaterialTextureSize texture_size_{1, 1};
+    VkViewport viewport_{};
+};
+
+// A command buffer, submittable again and again, that copies `staging` into the whole of
+// `image`.
+std::shared_ptr<gpu::CommandBuffer> build_upload_command(
+    gpu::CommandBufferAllocator& command_buffer_allocator, std::shared_ptr<gpu::Buffer> staging,
+    std::shared_ptr<gpu::Image> image, uint32_t queue_family);
+
+}  // namespace duskmire

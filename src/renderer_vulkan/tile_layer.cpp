@@ -1,0 +1,160 @@
+#include "renderer_vulkan/tile_layer.h"
+
+#include <span>
+
+#include "engine/positions.h"
+#include "renderer_vulkan/gpu/buffer.h"
+#include "renderer_vulkan/gpu/queue.h"
+#include "renderer_vulkan/load_texture.h"
+#include "shaders/spirv.h"
+
+namespace duskmire {
+
+namespace {
+
+constexpr uint32_t kTileKinds = 5;
+
+enum TileBinding : uint32_t {
+    kSamplerBinding = 0,
+    kTexturesBinding = 1,
+    kMaskBinding = 2,
+};
+
+}  // namespace
+
+TileViewSize window_tiles_rounded_down(float window_width, float window_height) {
+    const auto whole_tiles = [](float pixels) {
+        const uint64_t tiles = saturating_floor<uint64_t>(pixels) / TILE_SIZE;
+        return static_cast<uint32_t>(std::min<uint64_t>(tiles, UINT32_MAX));
+    };
+    return {whole_tiles(window_width), whole_tiles(window_height)};
+}
+
+std::shared_ptr<gpu::GraphicsPipeline> create_tile_pipeline(
+    const std::shared_ptr<gpu::Device>& device, std::shared_ptr<gpu::ShaderModule> vertex,
+    std::shared_ptr<gpu::ShaderModule> geometry, std::shared_ptr<gpu::ShaderModule> fragment,
+    const std::shared_ptr<gpu::RenderPass>& render_pass) {
+    gpu::GraphicsPipelineDesc desc;
+    desc.stages = {{VK_SHADER_STAGE_VERTEX_BIT, std::move(vertex)},
+                   {VK_SHADER_STAGE_GEOMETRY_BIT, std::move(geometry)},
+                   {VK_SHADER_STAGE_FRAGMENT_BIT, std::move(fragment)}};
+    desc.vertex_bindings = {{0, sizeof(TileVertex), VK_VERTEX_INPUT_RATE_VERTEX}};
+    desc.vertex_attributes = {
+        {0, 0, VK_FORMAT_R32_UINT, offsetof(TileVertex, tile_id)},
+        {1, 0, VK_FORMAT_R32_UINT, offsetof(TileVertex, style)},
+        {2, 0, VK_FORMAT_R32_UINT, offsetof(TileVertex, masked)},
+    };
+    desc.topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
+    desc.blend = gpu::alpha_blending();
+    desc.descriptor_sets = {{
+        {kSamplerBinding, VK_DESCRIPTOR_TYPE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT},
+        {kTexturesBinding, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, kTileKinds,
+         VK_SHADER_STAGE_FRAGMENT_BIT},
+        {kMaskBinding, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT},
+    }};
+    desc.push_constant_ranges = {{VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_GEOMETRY_BIT, 0,
+                                  sizeof(TilePushConstants)}};
+    desc.render_pass = render_pass;
+    desc.subpass = 0;
+    return gpu::GraphicsPipeline::create(device, desc);
+}
+
+std::vector<std::shared_ptr<gpu::ImageView>> load_tile_textures(
+    const std::vector<uint32_t>& kinds, gpu::CommandBufferBuilder& builder,
+    gpu::MemoryAllocator& memory_allocator) {
+    std::vector<std::shared_ptr<gpu::ImageView>> views;
+    views.reserve(kinds.size());
+    for (const uint32_t kind : kinds) {
+        views.push_back(load_texture(builder, memory_allocator, TILE_TEXTURE_PATHS[kind]));
+    }
+    return views;
+}
+
+TileLayer::TileLayer(const RenderContext& context, std::shared_ptr<gpu::ImageView> mask_view) {
+    const std::shared_ptr<gpu::Device>& device = context.device;
+    std::shared_ptr<gpu::ShaderModule> vertex =
+        gpu::ShaderModule::create(device, shaders::tile_layer_vert);
+    std::shared_ptr<gpu::ShaderModule> geometry =
+        gpu::ShaderModule::create(device, shaders::tile_layer_geom);
+    std::shared_ptr<gpu::ShaderModule> fragment =
+        gpu::ShaderModule::create(device, shaders::tile_layer_frag);
+
+    gpu::CommandBufferBuilder uploads(*context.command_buffer_allocator,
+                                      context.queue->family_index(),
+                                      gpu::CommandBufferUsage::OneTimeSubmit);
+    textures_ = load_tile_textures({1, 2, 3, 4, 5}, uploads, *context.memory_allocator);
+    sampler_ = gpu::Sampler::create(device, gpu::SamplerDesc{});
+    mask_sampler_ = gpu::Sampler::create(device, gpu::SamplerDesc{});
+    pipeline_ = create_tile_pipeline(device, std::move(vertex), std::move(geometry),
+                                     std::move(fragment), context.render_pass);
+    descriptor_set_ = create_descriptor_set(*context.descriptor_set_allocator, mask_view);
+    gpu::submit_and_wait(*context.queue, uploads.build(), "Failed to upload the tile pictures");
+
+    const TileViewSize tiles =
+        window_tiles_rounded_down(context.window_width, context.window_height);
+    resize(tiles.width, tiles.height, context.window_width, context.window_height,
+           *context.descriptor_set_allocator, std::move(mask_view));
+}
+
+std::shared_ptr<gpu::DescriptorSet> TileLayer::create_descriptor_set(
+    gpu::DescriptorSetAllocator& allocator, std::shared_ptr<gpu::ImageView> mask_view) const {
+    return gpu::DescriptorSet::create(
+        allocator, pipeline_->layout()->set_layouts()[0],
+        {gpu::DescriptorWrite::sampler(kSamplerBinding, sampler_),
+         gpu::DescriptorWrite::image_views(kTexturesBinding, 0, textures_),
+         gpu::DescriptorWrite::image_view_sampler(kMaskBinding, std::move(mask_view),
+                                                  mask_sampler_)});
+}
+
+void TileLayer::resize(uint32_t tiles_w, uint32_t tiles_h, float window_width,
+                       float window_height, gpu::DescriptorSetAllocator& descriptor_set_allocator,
+                       std::shared_ptr<gpu::ImageView> mask_view) {
+    instances_.resize(tiles_w, tiles_h);
+    descriptor_set_ = create_descriptor_set(descriptor_set_allocator, std::move(mask_view));
+    viewport_ = {0.0f, 0.0f, window_width, window_height, 0.0f, 1.0f};
+}
+
+void TileLayer::scan_pass(const VisibleArea& area, const TileMap& tiles) {
+    instances_.scan(area, tiles);
+}
+
+TilePushConstants TileLayer::push_constants(float window_width, float window_height) const {
+    const WindowPixelPosition offset = instances_.view_offset();
+    const Mat4 scale = mat4_scale(64.0f / window_width, 64.0f / window_height, 1.0f);
+    const Mat4 translation =
+        mat4_translation(2.0f * static_cast<float>(offset.x) / window_width - 1.0f,
+                         2.0f * static_cast<float>(offset.y) / window_height - 1.0f, 0.0f);
+    const TileViewSize size = instances_.view_size();
+    TilePushConstants constants;
+    constants.map_size = {static_cast<int32_t>(size.width), static_cast<int32_t>(size.height)};
+    constants.projection = mat4_mul(translation, scale);
+    for (uint32_t kind = 1; kind <= kTileKinds; ++kind) {
+        constants.frames[kind - 1] = TILE_FRAMES[kind];
+    }
+    return constants;
+}
+
+void TileLayer::draw(gpu::MemoryAllocator& memory_allocator, float window_width,
+                     float window_height, gpu::CommandBufferBuilder& builder) const {
+    draw_points(instances_.front(), memory_allocator, window_width, window_height, builder);
+}
+
+void TileLayer::draw_back(gpu::MemoryAllocator& memory_allocator, float window_width,
+                          float window_height, gpu::CommandBufferBuilder& builder) const {
+    draw_points(instances_.back(), memory_allocator, window_width, window_height, builder);
+}
+
+void TileLayer::draw_points(const std::vector<TileVertex>& points,
+                            gpu::MemoryAllocator& memory_allocator, float window_width,
+                            float window_height, gpu::CommandBufferBuilder& builder) const {
+    std::shared_ptr<gpu::Buffer> buffer = gpu::Buffer::from_data<TileVertex>(
+        memory_allocator, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, std::span<const TileVertex>(points));
+    builder.set_viewport(0, viewport_);
+    builder.bind_pipeline(pipeline_);
+    builder.bind_descriptor_set(0, descriptor_set_);
+    builder.push_constants(0, push_constants(window_width, window_height));
+    builder.bind_vertex_buffer(0, std::move(buffer));
+    builder.draw(static_cast<uint32_t>(points.size()), 1, 0, 0);
+}
+
+}  // namespace duskmire

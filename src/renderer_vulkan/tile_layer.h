@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/tile_chunk.h"
+#include "renderer_vulkan/gpu/command_buffer.h"
+#include "renderer_vulkan/gpu/descriptor_set.h"
+#include "renderer_vulkan/gpu/image.h"
+#include "renderer_vulkan/gpu/memory_allocator.h"
+#include "renderer_vulkan/gpu/pipeline.h"
+#include "renderer_vulkan/gpu/sampler.h"
+#include "renderer_vulkan/gpu/shader_module.h"
+#include "renderer_vulkan/projection.h"
+#include "renderer_vulkan/render_context.h"
+#include "renderer_vulkan/tile_instances.h"
+#include "renderer_vulkan/visible_area.h"
+
+namespace duskmire {
+
+// The push constants of the tile stages (`PushConstantData` in the shaders): the view width
+// and height in tiles, the projection from view tile units to clip space and the frame count
+// of each kind's strip.
+struct TilePushConstants {
+    std::array<int32_t, 2> map_size{};
+    std::array<uint8_t, 8> gap{};
+    Mat4 projection{};
+    std::array<float, 5> frames{};
+};
+static_assert(sizeof(TilePushConstants) == 100);
+static_assert(offsetof(TilePushConstants, projection) == 16);
+static_assert(offsetof(TilePushConstants, frames) == 80);
+
+// Draws the blocks in and around the window: once per frame the view's tiles are scanned into
+// one point per position (torches behind, every other kind in front); a geometry stage makes
+// each point a 32 by 32 pixel quad with its frame of the kind's picture strip, and a masked
+// block shows only where the mask image holds mask cells.
+class TileLayer {
+public:
+    // Loads the five tile pictures and builds the pipeline; the view is the window's size in
+    // whole tiles (rounded down) plus 3.
+    TileLayer(const RenderContext& context, std::shared_ptr<gpu::ImageView> mask_view);
+
+    // The view becomes (tiles_w + 3) × (tiles_h + 3) tiles, both arrays empty, and the
+    // descriptor set shows `mask_view`.
+    void resize(uint32_t tiles_w, uint32_t tiles_h, float window_width, float window_height,
+                gpu::DescriptorSetAllocator& descriptor_set_allocator,
+                std::shared_ptr<gpu::ImageView> mask_view);
+
+    // Rewrites both arrays for the frame's visible area.
+    void scan_pass(const VisibleArea& area, const TileMap& tiles);
+
+    TilePushConstants push_constants(float window_width, float window_height) const;
+
+    // Record the front tiles (every kind but torches), and the back tiles (torches).
+    void draw(gpu::MemoryAllocator& memory_allocator, float window_width, float window_height,
+              gpu::CommandBufferBuilder& builder) const;
+    void draw_back(gpu::MemoryAllocator& memory_allocator, float window_width,
+                   float window_height, gpu::CommandBufferBuilder& builder) const;
+
+    const TileInstances& instances() const { return instances_; }
+
+private:
+    void draw_points(const std::vector<TileVertex>& points, gpu::MemoryAllocator& memory_allocator,
+                     float window_width, float window_height,
+                     gpu::CommandBufferBuilder& builder) const;
+    std::shared_ptr<gpu::DescriptorSet> create_descriptor_set(
+        gpu::DescriptorSetAllocator& allocator, std::shared_ptr<gpu::ImageView> mask_view) const;
+
+    std::shared_ptr<gpu::GraphicsPipeline> pipeline_;
+    std::shared_ptr<gpu::DescriptorSet> descriptor_set_;
+    std::vector<std::shared_ptr<gpu::ImageView>> textures_;  // kinds 1 to 5
+    std::shared_ptr<gpu::Sampler> sampler_;
+    std::shared_ptr<gpu::Sampler> mask_sampler_;
+    TileInstances instances_;
+    VkViewport viewport_{};
+};
+
+// The view size in tiles that the layer starts with: the window size in whole tiles, rounded
+// down (later resizes from the renderer round up).
+TileViewSize window_tiles_rounded_down(float window_width, float window_height);
+
+std::shared_ptr<gpu::GraphicsPipeline> create_tile_pipeline(
+    const std::shared_ptr<gpu::Device>& device, std::shared_ptr<gpu::ShaderModule> vertex,
+    std::shared_ptr<gpu::ShaderModule> geometry, std::shared_ptr<gpu::ShaderModule> fragment,
+    const std::shared_ptr<gpu::RenderPass>& render_pass);
+
+// For each kind in order, the picture of `TILE_TEXTURE_PATHS`, its upload recorded on
+// `builder`.
+std::vector<std::shared_ptr<gpu::ImageView>> load_tile_textures(
+    const std::vector<uint32_t>& kinds, gpu::CommandBufferBuilder& builder,
+    gpu::MemoryAllocator& memory_allocator);
+
+}  // namespace duskmire
