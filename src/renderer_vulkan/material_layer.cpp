@@ -93,13 +93,14 @@ void MaterialLayer::update(const VisibleArea& area, const MaterialChunkMap& chun
     gpu::submit_and_wait(*queue_, upload_command_, "Failed to upload the material texture");
 }
 
-Mat4 MaterialLayer::projection(float window_width, float window_height) const {
+Mat4 material_projection(WindowPixelPosition view_offset, MaterialTextureSize texture_size,
+                         float window_width, float window_height) {
     const Mat4 t1 = mat4_translation(-1.0f, -1.0f, 0.0f);
     const Mat4 s1 = mat4_scale(2.0f, 2.0f, 1.0f);
-    const Mat4 t2 = mat4_translation(static_cast<float>(view_offset_.x) / window_width,
-                                     static_cast<float>(view_offset_.y) / window_height, 0.0f);
-    const Mat4 s2 = mat4_scale(4.0f * static_cast<float>(texture_size_.width) / window_width,
-                               4.0f * static_cast<float>(texture_size_.height) / window_height,
+    const Mat4 t2 = mat4_translation(static_cast<float>(view_offset.x) / window_width,
+                                     static_cast<float>(view_offset.y) / window_height, 0.0f);
+    const Mat4 s2 = mat4_scale(4.0f * static_cast<float>(texture_size.width) / window_width,
+                               4.0f * static_cast<float>(texture_size.height) / window_height,
                                1.0f);
     return mat4_mul(t1, mat4_mul(s1, mat4_mul(t2, s2)));
 }
@@ -113,8 +114,10 @@ void MaterialLayer::draw(gpu::MemoryAllocator& memory_allocator, float window_wi
     builder.set_viewport(0, viewport_);
     builder.bind_pipeline(pipeline_);
     builder.bind_descriptor_set(0, descriptor_set_);
-    builder.push_constants(0, MaterialPushConstants{projection(window_width, window_height),
-                                                    is_for_tile_layer ? 1 : 0});
+    const MaterialPushConstants constants{
+        material_projection(view_offset_, texture_size_, window_width, window_height),
+        is_for_tile_layer ? 1 : 0};
+    builder.push_constants(0, constants);
     builder.bind_vertex_buffer(0, std::move(corners));
     builder.draw(4, 1, 0, 0);
 }

@@ -49,9 +49,6 @@ public:
     void draw(gpu::MemoryAllocator& memory_allocator, float window_width, float window_height,
               gpu::CommandBufferBuilder& builder, bool is_for_tile_layer) const;
 
-    // Takes the unit quad onto the 4 × texture size pixels from `view_offset`, in clip space.
-    Mat4 projection(float window_width, float window_height) const;
-
     MaterialTextureSize texture_size() const { return texture_size_; }
     WindowPixelPosition view_offset() const { return view_offset_; }
     // The world cell shown by texel (0, 0).
@@ -69,6 +66,12 @@ private:
     MaterialTextureSize texture_size_{1, 1};
     VkViewport viewport_{};
 };
+
+// Takes the unit quad onto the 4 × `texture_size` pixels from the window pixel `view_offset`,
+// in clip space: T1 × S1 × T2 × S2 with T1 a translation by (−1, −1), S1 a scale by 2, T2 the
+// offset as a fraction of the window and S2 the quad's size as a fraction of the window.
+Mat4 material_projection(WindowPixelPosition view_offset, MaterialTextureSize texture_size,
+                         float window_width, float window_height);
 
 // A command buffer, submittable again and again, that copies `staging` into the whole of
 // `image`.

@@ -119,12 +119,16 @@ void TileLayer::scan_pass(const VisibleArea& area, const TileMap& tiles) {
 }
 
 TilePushConstants TileLayer::push_constants(float window_width, float window_height) const {
-    const WindowPixelPosition offset = instances_.view_offset();
+    return tile_push_constants(instances_.view_size(), instances_.view_offset(), window_width,
+                               window_height);
+}
+
+TilePushConstants tile_push_constants(TileViewSize size, WindowPixelPosition offset,
+                                      float window_width, float window_height) {
     const Mat4 scale = mat4_scale(64.0f / window_width, 64.0f / window_height, 1.0f);
     const Mat4 translation =
         mat4_translation(2.0f * static_cast<float>(offset.x) / window_width - 1.0f,
                          2.0f * static_cast<float>(offset.y) / window_height - 1.0f, 0.0f);
-    const TileViewSize size = instances_.view_size();
     TilePushConstants constants;
     constants.map_size = {static_cast<int32_t>(size.width), static_cast<int32_t>(size.height)};
     constants.projection = mat4_mul(translation, scale);

@@ -79,6 +79,12 @@ private:
     VkViewport viewport_{};
 };
 
+// The tile stages' push constants for a view of `view_size` tiles whose first tile's corner
+// lies at window pixel `view_offset`: a view point (x, y) in tiles lands on window pixel
+// (offset.x + 32x, offset.y + 32y), taken to clip space; the scale applies first.
+TilePushConstants tile_push_constants(TileViewSize view_size, WindowPixelPosition view_offset,
+                                      float window_width, float window_height);
+
 // The view size in tiles that the layer starts with: the window size in whole tiles, rounded
 // down (later resizes from the renderer round up).
 TileViewSize window_tiles_rounded_down(float window_width, float window_height);
