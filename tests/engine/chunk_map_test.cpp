@@ -57,6 +57,34 @@ TEST(ChunkMapTest, IterationVisitsEveryChunkOnce) {
     EXPECT_EQ(sum, 7);
 }
 
+TEST(ChunkMapTest, ChunksStayInPlaceWhileTheMapGrowsAndIterateInInsertionOrder) {
+    ChunkMap<int> map(tile_chunk_key);
+    map.insert({0, 0}, 0);
+    const int* first = map.get({0, 0});
+    int value = 1;
+    for (int32_t y = -3; y <= 3; ++y) {
+        for (int32_t x = -3; x <= 3; ++x) {
+            if (x != 0 || y != 0) map.insert({x, y}, value++);
+        }
+    }
+    EXPECT_EQ(map.get({0, 0}), first);
+    int expected = 0;
+    for (const auto& [key, chunk] : map) EXPECT_EQ(chunk, expected++);
+    EXPECT_EQ(map.remove({-3, -3}), 1);
+    EXPECT_EQ(map.get({0, 0}), first);
+    EXPECT_EQ(*map.get({3, 3}), 48);
+    EXPECT_EQ(map.size(), 48u);
+}
+
+TEST(ChunkMapTest, CopiesAreDeep) {
+    ChunkMap<std::string> map(tile_chunk_key);
+    map.insert({1, 2}, "a");
+    ChunkMap<std::string> copy = map;
+    *copy.get({1, 2}) = "b";
+    EXPECT_EQ(*map.get({1, 2}), "a");
+    EXPECT_EQ(*copy.get_at(128, 256), "b");
+}
+
 TEST(ChunkMapDeathTest, OverwritingAChunkIsFatal) {
     ChunkMap<int> map(tile_chunk_key);
     map.insert({3, 3}, 1);
