@@ -1,0 +1,484 @@
+// Draws the material and tile layers offscreen on the first Vulkan device (Mesa's software
+// rasteriser in CI), in the frame's order: mask pass, then the main pass with the back tiles,
+// the materials and the front tiles; reads the images back and checks pixels. The validation
+// layer is on, and any message it sends fails the test.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/material_chunks/material_chunks.h"
+#include "engine/tile_chunk.h"
+#include "renderer_vulkan/frame_recording.h"
+#include "renderer_vulkan/gpu/command_buffer.h"
+#include "renderer_vulkan/gpu/descriptor_set.h"
+#include "renderer_vulkan/gpu/device.h"
+#include "renderer_vulkan/gpu/framebuffer.h"
+#include "renderer_vulkan/gpu/image_download.h"
+#include "renderer_vulkan/gpu/instance.h"
+#include "renderer_vulkan/gpu/queue.h"
+#include "renderer_vulkan/gpu/render_pass.h"
+#include "renderer_vulkan/load_texture.h"
+#include "renderer_vulkan/mask_target.h"
+#include "renderer_vulkan/material_layer.h"
+#include "renderer_vulkan/render_context.h"
+#include "renderer_vulkan/tile_layer.h"
+#include "renderer_vulkan/visible_area.h"
+
+namespace duskmire {
+namespace {
+
+constexpr uint32_t kWidth = 480;
+constexpr uint32_t kHeight = 160;
+constexpr VkFormat kFormat = VK_FORMAT_B8G8R8A8_SRGB;
+
+std::vector<std::string>& validation_messages() {
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+VKAPI_ATTR VkBool32 VKAPI_CALL on_validation_message(
+    VkDebugUtilsMessageSeverityFlagBitsEXT, VkDebugUtilsMessageTypeFlagsEXT,
+    const VkDebugUtilsMessengerCallbackDataEXT* data, void*) {
+    validation_messages().emplace_back(data->pMessage);
+    return VK_FALSE;
+}
+
+// The run folder (beside the test programs' folder) holds the pictures.
+std::filesystem::path run_folder() {
+    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "run";
+}
+
+// An instance with validation, a device with the geometry stage, and what the layers need,
+// shared by the tests of this file.
+struct HeadlessGpu {
+    std::shared_ptr<gpu::Instance> instance;
+    VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
+    std::shared_ptr<gpu::Device> device;
+    std::shared_ptr<gpu::Queue> queue;
+    std::shared_ptr<gpu::MemoryAllocator> memory_allocator;
+    std::shared_ptr<gpu::CommandBufferAllocator> command_buffer_allocator;
+    std::shared_ptr<gpu::DescriptorSetAllocator> descriptor_set_allocator;
+    std::shared_ptr<gpu::RenderPass> render_pass;
+
+    HeadlessGpu() {
+        if (volkInitialize() != VK_SUCCESS) ADD_FAILURE() << "no Vulkan loader";
+        gpu::InstanceDesc desc;
+        desc.application_name = "layer rendering test";
+        desc.extensions = {VK_EXT_DEBUG_UTILS_EXTENSION_NAME};
+        desc.layers = {"VK_LAYER_KHRONOS_validation"};
+        instance = gpu::Instance::create(desc);
+        VkDebugUtilsMessengerCreateInfoEXT messenger_info{};
+        messenger_info.sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT;
+        messenger_info.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT |
+                                         VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
+        messenger_info.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT |
+                                     VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
+                                     VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
+        messenger_info.pfnUserCallback = on_validation_message;
+        vkCreateDebugUtilsMessengerEXT(instance->handle(), &messenger_info, nullptr, &messenger);
+
+        const VkPhysicalDevice physical_device = choose_device();
+        gpu::DeviceDesc device_desc;
+        device_desc.physical_device = physical_device;
+        device_desc.queue_family = graphics_family(physical_device);
+        device_desc.features.geometryShader = VK_TRUE;
+        device = *gpu::Device::create(instance, device_desc);
+        queue = std::make_shared<gpu::Queue>(device, device_desc.queue_family);
+        memory_allocator = std::make_shared<gpu::MemoryAllocator>(device);
+        command_buffer_allocator = std::make_shared<gpu::CommandBufferAllocator>(device);
+        descriptor_set_allocator = std::make_shared<gpu::DescriptorSetAllocator>(device);
+        render_pass = gpu::RenderPass::single_color(device, kFormat);
+    }
+
+    ~HeadlessGpu() {
+        queue->wait_idle();
+        render_pass.reset();
+        descriptor_set_allocator.reset();
+        command_buffer_allocator.reset();
+        memory_allocator.reset();
+        queue.reset();
+        device.reset();
+        vkDestroyDebugUtilsMessengerEXT(instance->handle(), messenger, nullptr);
+    }
+
+    VkPhysicalDevice choose_device() const {
+        for (const VkPhysicalDevice candidate : instance->physical_devices()) {
+            VkPhysicalDeviceFeatures features{};
+            vkGetPhysicalDeviceFeatures(candidate, &features);
+            if (features.geometryShader) return candidate;
+        }
+        ADD_FAILURE() << "no device with a geometry stage";
+        return VK_NULL_HANDLE;
+    }
+
+    static uint32_t graphics_family(VkPhysicalDevice physical_device) {
+        uint32_t count = 0;
+        vkGetPhysicalDeviceQueueFamilyProperties(physical_device, &count, nullptr);
+        std::vector<VkQueueFamilyProperties> families(count);
+        vkGetPhysicalDeviceQueueFamilyProperties(physical_device, &count, families.data());
+        for (uint32_t i = 0; i < count; ++i) {
+            if (families[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) return i;
+        }
+        return 0;
+    }
+
+    RenderContext context(float width, float height) const {
+        return {device,   memory_allocator, command_buffer_allocator, descriptor_set_allocator,
+                queue,    render_pass,      width,                    height};
+    }
+};
+
+// sRGB transfer functions, for the colours the blending produces.
+float srgb_to_linear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+uint8_t linear_to_srgb_byte(float c) {
+    const float s = c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+    return static_cast<uint8_t>(std::lround(std::clamp(s, 0.0f, 1.0f) * 255.0f));
+}
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+// The colour (red, green, blue, alpha bytes) drawn with alpha blending over an opaque
+// destination whose linear colour is `under`, as stored in an sRGB target.
+Rgb blend_over(uint32_t rgba, std::array<float, 3> under) {
+    const float alpha = static_cast<float>(rgba >> 24) / 255.0f;
+    Rgb out;
+    int* channels[3] = {&out.r, &out.g, &out.b};
+    for (int i = 0; i < 3; ++i) {
+        const float source = srgb_to_linear(static_cast<float>((rgba >> (8 * i)) & 0xff) / 255.0f);
+        *channels[i] = linear_to_srgb_byte(source * alpha + under[i] * (1.0f - alpha));
+    }
+    return out;
+}
+
+constexpr std::array<float, 3> kClearGrey{0.1f, 0.1f, 0.1f};
+const Rgb kGrey = blend_over(0, kClearGrey);
+
+// The linear colour of an opaque material.
+std::array<float, 3> linear_color(uint32_t rgba) {
+    return {srgb_to_linear(static_cast<float>(rgba & 0xff) / 255.0f),
+            srgb_to_linear(static_cast<float>((rgba >> 8) & 0xff) / 255.0f),
+            srgb_to_linear(static_cast<float>((rgba >> 16) & 0xff) / 255.0f)};
+}
+
+::testing::AssertionResult near(const gpu::HostImage& image, uint32_t x, uint32_t y, Rgb expected) {
+    const uint32_t texel = image.texel(x, y);
+    const Rgb actual{static_cast<int>(texel & 0xff), static_cast<int>((texel >> 8) & 0xff),
+                     static_cast<int>((texel >> 16) & 0xff)};
+    if (std::abs(actual.r - expected.r) <= 2 && std::abs(actual.g - expected.g) <= 2 &&
+        std::abs(actual.b - expected.b) <= 2) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "pixel (" << x << ", " << y << ") is " << actual.r << ", " << actual.g << ", "
+           << actual.b << "; expected " << expected.r << ", " << expected.g << ", " << expected.b;
+}
+
+// The texel of a strip picture's frame at (u, v) of its frame, as a little-endian word.
+uint32_t frame_texel(const Picture& strip, uint32_t frames, uint32_t frame, uint32_t u, uint32_t v) {
+    const uint32_t frame_width = strip.width / frames;
+    const size_t i = (static_cast<size_t>(v) * strip.width + frame * frame_width + u) * 4;
+    return static_cast<uint32_t>(strip.rgba[i]) | static_cast<uint32_t>(strip.rgba[i + 1]) << 8 |
+           static_cast<uint32_t>(strip.rgba[i + 2]) << 16 |
+           static_cast<uint32_t>(strip.rgba[i + 3]) << 24;
+}
+
+// Every pixel of the 32 by 32 square from window pixel (x0, y0) shows frame `frame` of
+// `strip`, scaled to the square, drawn over the linear colour `under`; only `columns` columns
+// from `first_column` are looked at.
+struct FrameCheck {
+    uint32_t x0 = 0, y0 = 0;
+    std::array<float, 3> under = kClearGrey;
+    uint32_t first_column = 0, columns = 32;
+};
+
+::testing::AssertionResult shows_frame(const gpu::HostImage& image, const Picture& strip,
+                                       uint32_t frames, uint32_t frame, const FrameCheck& check) {
+    const uint32_t frame_width = strip.width / frames;
+    for (uint32_t py = 0; py < 32; ++py) {
+        for (uint32_t px = check.first_column; px < check.first_column + check.columns; ++px) {
+            const uint32_t texel =
+                frame_texel(strip, frames, frame, px * frame_width / 32, py * strip.height / 32);
+            ::testing::AssertionResult result =
+                near(image, check.x0 + px, check.y0 + py, blend_over(texel, check.under));
+            if (!result) return result;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult shows_grey(const gpu::HostImage& image, uint32_t x0, uint32_t y0,
+                                      uint32_t w, uint32_t h) {
+    for (uint32_t y = y0; y < y0 + h; ++y) {
+        for (uint32_t x = x0; x < x0 + w; ++x) {
+            ::testing::AssertionResult result = near(image, x, y, kGrey);
+            if (!result) return result;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class LayerRendering : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::filesystem::current_path(run_folder());
+        gpu_ = new HeadlessGpu();
+    }
+    static void TearDownTestSuite() {
+        delete gpu_;
+        gpu_ = nullptr;
+    }
+
+    void SetUp() override {
+        validation_messages().clear();
+        make_targets(kWidth, kHeight);
+        const RenderContext context = gpu_->context(kWidth, kHeight);
+        material_layer_ = std::make_unique<MaterialLayer>(context);
+        tile_layer_ =
+            std::make_unique<TileLayer>(context, gpu::ImageView::create(mask_.image));
+        tiles_.insert({0, 0}, TileChunk({0, 0}));
+        materials_.insert({0, 0}, MaterialChunk(0, 0));
+    }
+
+    void TearDown() override {
+        gpu_->queue->wait_idle();
+        for (const std::string& message : validation_messages()) ADD_FAILURE() << message;
+    }
+
+    // The window's image and the mask image, both `width` × `height` pixels.
+    void make_targets(uint32_t width, uint32_t height) {
+        width_ = width;
+        height_ = height;
+        mask_ = create_mask_target(*gpu_->memory_allocator, width, height, gpu_->render_pass,
+                                   VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
+        target_ = gpu::Image::create(
+            *gpu_->memory_allocator,
+            {kFormat, {width, height},
+             VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT});
+        framebuffer_ = gpu::Framebuffer::create(gpu_->render_pass, gpu::ImageView::create(target_));
+    }
+
+    void put_tile(int64_t x, int64_t y, TileType type, uint8_t style, TileMask mask = TileMask::no()) {
+        *get_tile_mut(tiles_, {x, y}) = Tile{type, style, mask};
+    }
+
+    // Fills the cells of the rectangle (in cells) with `material`.
+    void put_cells(int64_t x0, int64_t y0, int64_t w, int64_t h, Material material) {
+        for (int64_t y = y0; y < y0 + h; ++y) {
+            for (int64_t x = x0; x < x0 + w; ++x) {
+                MaterialChunk* chunk = materials_.get_at(x, y);
+                chunk->cells[WorldMaterialPosition{x, y}
+                                 .to_chunk_material_position(chunk->origin())
+                                 .index()] = make_cell(material, UpdateState::NotUpdatedYet);
+            }
+        }
+    }
+
+    // One frame as the renderer draws it, with the camera's corner at (camera_x, camera_y).
+    gpu::HostImage render(double camera_x = 0.0, double camera_y = 0.0) {
+        const VisibleArea area = compute_visible_area(camera_x, camera_y, VISIBLE_MARGIN_TILES);
+        tile_layer_->scan_pass(area, tiles_);
+        material_layer_->update(area, materials_);
+
+        gpu::CommandBufferBuilder mask_pass(*gpu_->command_buffer_allocator,
+                                            gpu_->queue->family_index(),
+                                            gpu::CommandBufferUsage::OneTimeSubmit);
+        mask_pass.begin_render_pass(mask_.framebuffer, MASK_PASS_CLEAR_COLOR);
+        const float w = static_cast<float>(width_);
+        const float h = static_cast<float>(height_);
+        material_layer_->draw(*gpu_->memory_allocator, w, h, mask_pass, true);
+        mask_pass.end_render_pass();
+        gpu::submit_and_wait(*gpu_->queue, mask_pass.build(), "mask pass");
+
+        gpu::CommandBufferBuilder main_pass(*gpu_->command_buffer_allocator,
+                                            gpu_->queue->family_index(),
+                                            gpu::CommandBufferUsage::OneTimeSubmit);
+        main_pass.begin_render_pass(framebuffer_, MAIN_PASS_CLEAR_COLOR);
+        tile_layer_->draw_back(*gpu_->memory_allocator, w, h, main_pass);
+        material_layer_->draw(*gpu_->memory_allocator, w, h, main_pass, false);
+        tile_layer_->draw(*gpu_->memory_allocator, w, h, main_pass);
+        main_pass.end_render_pass();
+        std::shared_ptr<gpu::Buffer> frame =
+            gpu::record_download(main_pass, *gpu_->memory_allocator, target_);
+        gpu::submit_and_wait(*gpu_->queue, main_pass.build(), "main pass");
+        return gpu::read_download(*frame, kFormat, {width_, height_});
+    }
+
+    gpu::HostImage read_mask() {
+        gpu::CommandBufferBuilder builder(*gpu_->command_buffer_allocator,
+                                          gpu_->queue->family_index(),
+                                          gpu::CommandBufferUsage::OneTimeSubmit);
+        std::shared_ptr<gpu::Buffer> buffer =
+            gpu::record_download(builder, *gpu_->memory_allocator, mask_.image);
+        gpu::submit_and_wait(*gpu_->queue, builder.build(), "mask read-back");
+        return gpu::read_download(*buffer, kFormat, {width_, height_});
+    }
+
+    static HeadlessGpu* gpu_;
+    uint32_t width_ = 0;
+    uint32_t height_ = 0;
+    MaskTarget mask_;
+    std::shared_ptr<gpu::Image> target_;
+    std::shared_ptr<gpu::Framebuffer> framebuffer_;
+    std::unique_ptr<MaterialLayer> material_layer_;
+    std::unique_ptr<TileLayer> tile_layer_;
+    TileMap tiles_ = make_tile_map();
+    MaterialChunkMap materials_{material_chunk_key};
+};
+
+HeadlessGpu* LayerRendering::gpu_ = nullptr;
+
+// The checker itself: a buffer of no bytes is an API error that the layer reports.
+TEST_F(LayerRendering, ValidationMessagesAreCaught) {
+    VkBufferCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+    info.size = 0;
+    info.usage = VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
+    VkBuffer buffer = VK_NULL_HANDLE;
+    vkCreateBuffer(gpu_->device->handle(), &info, nullptr, &buffer);
+    if (buffer != VK_NULL_HANDLE) vkDestroyBuffer(gpu_->device->handle(), buffer, nullptr);
+    EXPECT_FALSE(validation_messages().empty());
+    validation_messages().clear();
+}
+
+const Material kWater = Material::water({FlowDirection::Left});
+const Material kStone = Material::plain(MaterialTag::Stone);
+const Material kMask = Material::plain(MaterialTag::MaskKeep);
+
+TEST_F(LayerRendering, BlocksShowTheirFrameWhereTheTileLies) {
+    put_tile(1, 1, TileType::dirt(BlockShape::Alone), 13);
+    put_tile(3, 1, TileType::dirt(BlockShape::EndBottom), 19);
+    put_tile(5, 1, TileType::grass(GrassShape::Middle), 14);
+    put_tile(7, 1, TileType::stone(BlockShape::Top), 3);
+    put_tile(9, 1, TileType::wood(BlockShape::Left), 1);
+    const gpu::HostImage frame = render();
+
+    EXPECT_TRUE(shows_frame(frame, read_picture("sprites/dirt-1.png"), 20, 13, {32, 32}));
+    EXPECT_TRUE(shows_frame(frame, read_picture("sprites/dirt-1.png"), 20, 19, {96, 32}));
+    EXPECT_TRUE(shows_frame(frame, read_picture("sprites/grass-1.png"), 22, 14, {160, 32}));
+    EXPECT_TRUE(shows_frame(frame, read_picture("sprites/stone-1.png"), 20, 3, {224, 32}));
+    EXPECT_TRUE(shows_frame(frame, read_picture("sprites/wood-1.png"), 20, 1, {288, 32}));
+    EXPECT_TRUE(shows_grey(frame, 64, 32, 32, 32));  // tile (2, 1) is empty
+    EXPECT_TRUE(shows_grey(frame, 0, 0, kWidth, 32));
+}
+
+TEST_F(LayerRendering, TorchIsDrawnBehindMaterialsAndBlocksInFront) {
+    put_tile(1, 1, TileType::torch(TorchAttachment::Alone), 0);
+    put_tile(3, 1, TileType::stone(BlockShape::Alone), 13);
+    // Stone cells over the right half of both tiles.
+    put_cells(12, 8, 4, 8, kStone);
+    put_cells(28, 8, 4, 8, kStone);
+    const gpu::HostImage frame = render();
+
+    const Picture torch = read_picture("sprites/torch-1.png");
+    const Picture stone = read_picture("sprites/stone-1.png");
+    const std::array<float, 3> stone_cells = linear_color(material_color(kStone));
+    EXPECT_TRUE(shows_frame(frame, torch, 3, 0, {32, 32, kClearGrey, 0, 16}));
+    for (uint32_t y = 32; y < 64; ++y) {
+        for (uint32_t x = 48; x < 64; ++x) {
+            ASSERT_TRUE(near(frame, x, y, blend_over(material_color(kStone), kClearGrey)));
+        }
+    }
+    EXPECT_TRUE(shows_frame(frame, stone, 20, 13, {96, 32, kClearGrey, 0, 16}));
+    EXPECT_TRUE(shows_frame(frame, stone, 20, 13, {96, 32, stone_cells, 16, 16}));
+}
+
+TEST_F(LayerRendering, WaterIsBlendedOverTheBackground) {
+    put_cells(40, 8, 8, 8, kWater);  // tile (5, 1)
+    const gpu::HostImage frame = render();
+
+    const Rgb water = blend_over(material_color(kWater), kClearGrey);
+    for (uint32_t y = 32; y < 64; y += 5) {
+        for (uint32_t x = 160; x < 192; x += 5) EXPECT_TRUE(near(frame, x, y, water));
+    }
+    EXPECT_TRUE(shows_grey(frame, 192, 32, 4, 32));
+    EXPECT_TRUE(shows_grey(frame, 156, 32, 4, 32));
+}
+
+TEST_F(LayerRendering, MaskedTileShowsOnlyOverItsMaskCells) {
+    const Picture stone = read_picture("sprites/stone-1.png");
+    // Masked stone with mask cells under its left half only.
+    put_tile(1, 1, TileType::stone(BlockShape::Alone), 13, TileMask::amount(64));
+    put_cells(8, 8, 4, 8, kMask);
+    // Masked stone without mask cells.
+    put_tile(3, 1, TileType::stone(BlockShape::Alone), 13, TileMask::amount(64));
+    // Unmasked stone over mask cells in its top half.
+    put_tile(5, 1, TileType::stone(BlockShape::Alone), 13);
+    put_cells(40, 8, 8, 4, kMask);
+    // Mask cells with no tile over them.
+    put_cells(56, 8, 8, 8, kMask);
+    const gpu::HostImage frame = render();
+
+    EXPECT_TRUE(shows_frame(frame, stone, 20, 13, {32, 32, kClearGrey, 0, 16}));
+    EXPECT_TRUE(shows_grey(frame, 48, 32, 16, 32));
+    EXPECT_TRUE(shows_grey(frame, 96, 32, 32, 32));
+    EXPECT_TRUE(shows_frame(frame, stone, 20, 13, {160, 32}));
+    // Mask cells are invisible in the main pass.
+    EXPECT_TRUE(shows_grey(frame, 224, 32, 32, 32));
+
+    // In the mask image they are opaque pure blue; everything else stays transparent.
+    const gpu::HostImage mask = read_mask();
+    for (const uint32_t x : {32u, 47u, 160u, 224u, 255u}) EXPECT_EQ(mask.texel(x, 32), 0xffff0000u);
+    EXPECT_EQ(mask.texel(48, 32), 0u);
+    EXPECT_EQ(mask.texel(160, 48), 0u);
+    EXPECT_EQ(mask.texel(300, 100), 0u);
+}
+
+TEST_F(LayerRendering, MissingChunksDrawNothingAndTheViewFollowsTheCamera) {
+    put_tile(0, 0, TileType::dirt(BlockShape::Alone), 13);
+    put_cells(0, 0, 8, 8, kStone);
+    put_cells(8, 0, 8, 8, kWater);
+    // The camera 64 pixels left of and above the world's origin: the chunks at negative
+    // positions are missing.
+    const gpu::HostImage frame = render(-64.0, -64.0);
+    EXPECT_TRUE(shows_grey(frame, 0, 0, kWidth, 64));
+    EXPECT_TRUE(shows_grey(frame, 0, 0, 64, kHeight));
+    const Picture dirt = read_picture("sprites/dirt-1.png");
+    const std::array<float, 3> stone_cells = linear_color(material_color(kStone));
+    const Rgb water = blend_over(material_color(kWater), kClearGrey);
+    EXPECT_TRUE(shows_frame(frame, dirt, 20, 13, {64, 64, stone_cells}));
+    EXPECT_TRUE(near(frame, 100, 70, water));
+    EXPECT_TRUE(near(frame, 128, 70, kGrey));
+
+    // Half a tile further right, the tile and the cells move with the view.
+    const gpu::HostImage moved = render(-48.0, -64.0);
+    EXPECT_TRUE(shows_frame(moved, dirt, 20, 13, {48, 64, stone_cells}));
+    EXPECT_TRUE(near(moved, 84, 70, water));
+    EXPECT_TRUE(near(moved, 111, 70, water));
+    EXPECT_TRUE(near(moved, 112, 70, kGrey));
+    EXPECT_TRUE(shows_grey(moved, 0, 0, 48, kHeight));
+}
+
+TEST_F(LayerRendering, ResizedLayersDrawTheNewSize) {
+    put_cells(0, 0, 1024, 60, kStone);
+    put_tile(20, 5, TileType::dirt(BlockShape::Alone), 13);
+    gpu::HostImage frame = render();
+    const Rgb stone = blend_over(material_color(kStone), kClearGrey);
+    EXPECT_TRUE(near(frame, kWidth - 1, kHeight - 1, stone));
+
+    // A larger window, as the renderer handles it: new targets, the layers resized to the
+    // window size in tiles rounded up.
+    make_targets(700, 260);
+    material_layer_->resize(700, 260, *gpu_->descriptor_set_allocator,
+                            *gpu_->command_buffer_allocator, *gpu_->memory_allocator);
+    tile_layer_->resize(22, 9, 700, 260, *gpu_->descriptor_set_allocator,
+                        gpu::ImageView::create(mask_.image));
+    EXPECT_EQ(material_layer_->texture_size(), (MaterialTextureSize{199, 89}));
+    EXPECT_EQ(tile_layer_->instances().view_size(), (TileViewSize{25, 12}));
+    frame = render();
+    EXPECT_TRUE(near(frame, 699, 239, stone));
+    EXPECT_TRUE(near(frame, 699, 240, kGrey));
+    EXPECT_TRUE(shows_frame(frame, read_picture("sprites/dirt-1.png"), 20, 13,
+                            {640, 160, linear_color(material_color(kStone))}));
+}
+
+}  // namespace
+}  // namespace duskmire
