@@ -49,7 +49,7 @@ inline uint64_t light_cell_coordinate(uint64_t material_coordinate, uint64_t lig
     const uint64_t offset = material_coordinate * 4;
     // The multipliers in use give power-of-two widths, where a shift gives the same quotient
     // as the division at a fraction of its cost; this runs for every cell change.
-    if (std::has_single_bit(units)) [[likely]] {
+    if ((units & (units - 1)) == 0) [[likely]] {  // a power of two; no popcount instruction needed
         return offset >> std::countr_zero(units);
     }
     return offset / units;
