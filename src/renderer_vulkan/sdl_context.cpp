@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <SDL2/SDL_vulkan.h>
+
 #include "platform/fatal.h"
 
 namespace duskmire {
@@ -41,6 +43,16 @@ std::optional<SDL_DisplayMode> VideoSubsystem::desktop_display_mode(int display)
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(display, &mode) != 0) return std::nullopt;
     return mode;
+}
+
+VulkanLibrary::VulkanLibrary(std::shared_ptr<VideoSubsystem> video) : video_(std::move(video)) {
+    if (SDL_Vulkan_LoadLibrary(nullptr) != 0) sdl_fatal("Could not load the Vulkan library");
+}
+
+VulkanLibrary::~VulkanLibrary() { SDL_Vulkan_UnloadLibrary(); }
+
+void* VulkanLibrary::get_instance_proc_addr() const {
+    return SDL_Vulkan_GetVkGetInstanceProcAddr();
 }
 
 }  // namespace duskmire

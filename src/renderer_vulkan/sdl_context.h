@@ -52,4 +52,21 @@ private:
     std::shared_ptr<SdlContext> sdl_;
 };
 
+// The Vulkan loader, opened by SDL by its platform name (SDL_Vulkan_LoadLibrary) and kept open
+// while this handle lives. Vulkan objects must not outlive it: the instance holds it.
+class VulkanLibrary {
+public:
+    // Fatal when the loader cannot be opened.
+    explicit VulkanLibrary(std::shared_ptr<VideoSubsystem> video);
+    ~VulkanLibrary();
+    VulkanLibrary(const VulkanLibrary&) = delete;
+    VulkanLibrary& operator=(const VulkanLibrary&) = delete;
+
+    // The loader's vkGetInstanceProcAddr, as a plain function pointer.
+    void* get_instance_proc_addr() const;
+
+private:
+    std::shared_ptr<VideoSubsystem> video_;
+};
+
 }  // namespace duskmire

@@ -1,5 +1,6 @@
 #include "renderer_vulkan/swapchain_settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -14,6 +15,12 @@ uint32_t saturating_u32(float value) {
 }
 
 }  // namespace
+
+uint32_t choose_min_image_count(const VkSurfaceCapabilitiesKHR& capabilities) {
+    uint32_t count = std::max(2u, capabilities.minImageCount);
+    if (capabilities.maxImageCount != 0) count = std::min(count, capabilities.maxImageCount);
+    return count;
+}
 
 VkFormat choose_swapchain_format(std::span<const VkSurfaceFormatKHR> formats) {
     for (const VkSurfaceFormatKHR& format : formats) {

@@ -7,6 +7,10 @@
 
 namespace duskmire {
 
+// At least 2 images, and never fewer than the surface demands (software presentation often
+// wants 3) nor more than it allows (a maximum of 0 means no limit).
+uint32_t choose_min_image_count(const VkSurfaceCapabilitiesKHR& capabilities);
+
 // B8G8R8A8_SRGB when any reported pair has that format (whatever its colour space), else the
 // first pair's format; VK_FORMAT_UNDEFINED when nothing is reported.
 VkFormat choose_swapchain_format(std::span<const VkSurfaceFormatKHR> formats);

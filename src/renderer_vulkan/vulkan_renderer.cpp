@@ -53,7 +53,7 @@ std::shared_ptr<gpu::Swapchain> create_swapchain(const std::shared_ptr<gpu::Devi
                                                  const std::vector<VkSurfaceFormatKHR>& formats,
                                                  const RendererOptions& options) {
     gpu::SwapchainDesc desc;
-    desc.min_image_count = 2;
+    desc.min_image_count = choose_min_image_count(capabilities);
     desc.format = choose_swapchain_format(formats);
     desc.color_space = VK_COLOR_SPACE_SRGB_NONLINEAR_KHR;
     desc.extent = choose_image_extent(capabilities);
@@ -110,12 +110,15 @@ VulkanRenderer::Parts VulkanRenderer::Parts::build(uint8_t scale_index,
     auto event_pump = std::make_shared<EventPump>(sdl);
     auto video_subsystem = std::make_shared<VideoSubsystem>(sdl);
 
-    // The window; SDL opens the Vulkan loader for it.
+    // The window. The Vulkan loader it needs stays open until the last Vulkan object is gone,
+    // which may be after the window.
+    auto vulkan_library = std::make_shared<VulkanLibrary>(video_subsystem);
     auto window = std::make_shared<Window>(video_subsystem, "Duskmire", kWindowWidth,
                                            kWindowHeight, kWindowFlags);
     const std::vector<std::string> extensions = window->vulkan_instance_extensions();
 
-    gpu::load_vulkan(window->vulkan_get_instance_proc_addr());
+    gpu::load_vulkan(
+        reinterpret_cast<PFN_vkGetInstanceProcAddr>(vulkan_library->get_instance_proc_addr()));
     log_available_layers();
 
     gpu::InstanceDesc instance_desc;
@@ -123,6 +126,7 @@ VulkanRenderer::Parts VulkanRenderer::Parts::build(uint8_t scale_index,
     instance_desc.application_version = 0;
     instance_desc.api_version = VK_API_VERSION_1_0;
     instance_desc.extensions = extensions;
+    instance_desc.library = vulkan_library;
     std::shared_ptr<gpu::Instance> instance = gpu::Instance::create(instance_desc);
 
     auto surface = std::make_shared<gpu::Surface>(
@@ -376,6 +380,18 @@ std::shared_ptr<gpu::CommandBuffer> VulkanRenderer::record_capture(uint32_t imag
     pending_capture_ =
         PendingCapture{gpu::record_download(builder, *memory_allocator_, image), image->extent()};
     return builder.build();
+}
+
+RenderContext VulkanRenderer::render_context() const {
+    const WindowSize size = window_->size();
+    return {device_,
+            memory_allocator_,
+            command_buffer_allocator_,
+            descriptor_set_allocator_,
+            queue_,
+            render_pass_,
+            static_cast<float>(size.width),
+            static_cast<float>(size.height)};
 }
 
 void VulkanRenderer::capture_next_frame() {

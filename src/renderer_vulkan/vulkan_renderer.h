@@ -19,6 +19,7 @@
 #include "renderer_vulkan/gpu/swapchain.h"
 #include "renderer_vulkan/gpu/sync.h"
 #include "renderer_vulkan/mask_target.h"
+#include "renderer_vulkan/render_context.h"
 #include "renderer_vulkan/render_layers.h"
 #include "renderer_vulkan/sdl_context.h"
 #include "renderer_vulkan/window.h"
@@ -66,6 +67,9 @@ public:
     bool window_resized() const { return window_resized_; }
     // Whether the next frame recreates the swapchain (out of date or suboptimal).
     bool recreate_swapchain() const { return recreate_swapchain_; }
+
+    // The set-up objects the layers are built from, for the current window size.
+    RenderContext render_context() const;
 
     const DrawTimers& draw_timers() const { return draw_timers_; }
     const PrepTimers& prep_timers() const { return prep_timers_; }

@@ -17,7 +17,6 @@ namespace {
 Window::Window(std::shared_ptr<VideoSubsystem> video, const std::string& title, int width,
                int height, uint32_t flags)
     : video_(std::move(video)) {
-    // With SDL_WINDOW_VULKAN, SDL opens the Vulkan loader by its platform name here.
     handle_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                width, height, flags);
     if (handle_ == nullptr) sdl_fatal("Could not create the window");
@@ -42,10 +41,6 @@ std::vector<std::string> Window::vulkan_instance_extensions() const {
         sdl_fatal("Could not get the Vulkan instance extensions");
     }
     return {names.begin(), names.begin() + count};
-}
-
-PFN_vkGetInstanceProcAddr Window::vulkan_get_instance_proc_addr() const {
-    return reinterpret_cast<PFN_vkGetInstanceProcAddr>(SDL_Vulkan_GetVkGetInstanceProcAddr());
 }
 
 VkSurfaceKHR Window::create_vulkan_surface(VkInstance instance) const {

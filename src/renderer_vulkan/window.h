@@ -34,8 +34,6 @@ public:
 
     // The instance extensions that a Vulkan surface for this window needs. Fatal on failure.
     std::vector<std::string> vulkan_instance_extensions() const;
-    // The vkGetInstanceProcAddr of the Vulkan loader that SDL opened for the window.
-    PFN_vkGetInstanceProcAddr vulkan_get_instance_proc_addr() const;
     // A surface for the window on `instance`. Fatal on failure.
     VkSurfaceKHR create_vulkan_surface(VkInstance instance) const;
 

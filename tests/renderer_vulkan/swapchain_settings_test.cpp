@@ -108,3 +108,23 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowTilesTable,
 
 }  // namespace
 }  // namespace duskmire
+
+namespace duskmire {
+namespace {
+
+TEST(MinImageCount, TwoUnlessTheSurfaceDemandsMore) {
+    VkSurfaceCapabilitiesKHR c{};
+    c.minImageCount = 1;
+    c.maxImageCount = 0;
+    EXPECT_EQ(choose_min_image_count(c), 2u);
+    c.minImageCount = 3;  // Mesa's software presentation
+    EXPECT_EQ(choose_min_image_count(c), 3u);
+    c.minImageCount = 1;
+    c.maxImageCount = 1;  // a surface that can only give one image
+    EXPECT_EQ(choose_min_image_count(c), 1u);
+    c.maxImageCount = 8;
+    EXPECT_EQ(choose_min_image_count(c), 2u);
+}
+
+}  // namespace
+}  // namespace duskmire

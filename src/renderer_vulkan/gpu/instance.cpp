@@ -54,7 +54,7 @@ std::shared_ptr<Instance> Instance::create(const InstanceDesc& desc) {
     VkInstance handle = VK_NULL_HANDLE;
     check(vkCreateInstance(&info, nullptr, &handle), "Could not create the Vulkan instance");
     volkLoadInstanceOnly(handle);
-    return std::make_shared<Instance>(handle);
+    return std::make_shared<Instance>(handle, desc.library);
 }
 
 Instance::~Instance() { vkDestroyInstance(handle_, nullptr); }

@@ -22,6 +22,8 @@ struct InstanceDesc {
     uint32_t api_version = VK_API_VERSION_1_0;
     std::vector<std::string> extensions;
     std::vector<std::string> layers;
+    // What keeps the loader library open; held as long as the instance lives.
+    std::shared_ptr<const void> library;
 };
 
 // The Vulkan instance. Everything made from it holds it, so it goes last.
@@ -30,7 +32,8 @@ public:
     // Fatal when the instance cannot be made.
     static std::shared_ptr<Instance> create(const InstanceDesc& desc);
 
-    explicit Instance(VkInstance handle) : handle_(handle) {}
+    Instance(VkInstance handle, std::shared_ptr<const void> library)
+        : handle_(handle), library_(std::move(library)) {}
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
@@ -42,6 +45,7 @@ public:
 
 private:
     VkInstance handle_;
+    std::shared_ptr<const void> library_;
 };
 
 }  // namespace duskmire::gpu

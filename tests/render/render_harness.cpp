@@ -1,0 +1,99 @@
+#include "render/render_harness.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <spng.h>
+
+namespace duskmire::render_test {
+
+std::filesystem::path test_dir() {
+    const char* dir = std::getenv("RENDER_TEST_DIR");
+    return dir != nullptr ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
+}
+
+void write_png(const std::filesystem::path& path, const gpu::HostImage& image) {
+    std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> context(spng_ctx_new(SPNG_CTX_ENCODER),
+                                                                spng_ctx_free);
+    std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    ASSERT_NE(file, nullptr) << "cannot write " << path;
+    spng_set_png_file(context.get(), file.get());
+    spng_ihdr header{};
+    header.width = image.width;
+    header.height = image.height;
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    spng_set_ihdr(context.get(), &header);
+    EXPECT_EQ(spng_encode_image(context.get(), image.rgba.data(), image.rgba.size(), SPNG_FMT_PNG,
+                                SPNG_ENCODE_FINALIZE),
+              0)
+        << "cannot encode " << path;
+}
+
+uint8_t srgb_byte(float linear) {
+    const float encoded = linear <= 0.0031308f ? 12.92f * linear
+                                               : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
+    return static_cast<uint8_t>(std::lround(std::clamp(encoded, 0.0f, 1.0f) * 255.0f));
+}
+
+bool texel_near(uint32_t actual, uint32_t expected, int tolerance) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int a = static_cast<int>((actual >> shift) & 0xff);
+        const int e = static_cast<int>((expected >> shift) & 0xff);
+        if (std::abs(a - e) > tolerance) return false;
+    }
+    return true;
+}
+
+size_t count_texels_off(const gpu::HostImage& image, uint32_t expected, int tolerance, uint32_t x0,
+                        uint32_t y0, uint32_t x1, uint32_t y1) {
+    size_t off = 0;
+    for (uint32_t y = y0; y < y1; ++y) {
+        for (uint32_t x = x0; x < x1; ++x) {
+            if (!texel_near(image.texel(x, y), expected, tolerance)) ++off;
+        }
+    }
+    return off;
+}
+
+size_t count_texels_off(const gpu::HostImage& image, uint32_t expected, int tolerance) {
+    return count_texels_off(image, expected, tolerance, 0, 0, image.width, image.height);
+}
+
+std::string texel_text(uint32_t texel) {
+    return "(" + std::to_string(texel & 0xff) + ", " + std::to_string((texel >> 8) & 0xff) + ", " +
+           std::to_string((texel >> 16) & 0xff) + ", " + std::to_string(texel >> 24) + ")";
+}
+
+bool render_and_wait(VulkanRenderer& renderer, int attempts) {
+    for (int i = 0; i < attempts; ++i) {
+        std::optional<FrameFuture> frame = renderer.render(0.0f, 0.0f, 0.0, 0.0);
+        if (frame) {
+            EXPECT_EQ(frame->wait(), VK_SUCCESS);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool pump_events_until(VulkanRenderer& renderer, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        while (const std::optional<SDL_Event> event = renderer.event_pump().poll_event()) {
+            if (event->type == SDL_WINDOWEVENT &&
+                event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                renderer.set_window_resized();
+            }
+        }
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+}  // namespace duskmire::render_test

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <SDL2/SDL.h>
+
+#include "renderer_vulkan/gpu/image_download.h"
+#include "renderer_vulkan/vulkan_renderer.h"
+
+namespace duskmire::render_test {
+
+// The folder the harness gave this test (RENDER_TEST_DIR), else the system's temporary folder.
+std::filesystem::path test_dir();
+
+// Writes `image` as an 8-bit RGBA PNG.
+void write_png(const std::filesystem::path& path, const gpu::HostImage& image);
+
+// The 8-bit sRGB encoding of a linear value, as an sRGB attachment stores it.
+uint8_t srgb_byte(float linear);
+
+// 0xAABBGGRR, the layout of `HostImage::texel`.
+constexpr uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    return uint32_t{r} | uint32_t{g} << 8 | uint32_t{b} << 16 | uint32_t{a} << 24;
+}
+
+// Whether every channel of `actual` lies within `tolerance` of `expected`.
+bool texel_near(uint32_t actual, uint32_t expected, int tolerance);
+
+// Texels of the rectangle [x0, x1) × [y0, y1) that are not near `expected`.
+size_t count_texels_off(const gpu::HostImage& image, uint32_t expected, int tolerance, uint32_t x0,
+                        uint32_t y0, uint32_t x1, uint32_t y1);
+size_t count_texels_off(const gpu::HostImage& image, uint32_t expected, int tolerance);
+
+// "(r, g, b, a)" of a texel, for failure messages.
+std::string texel_text(uint32_t texel);
+
+// Renders frames until one is submitted (at most `attempts` calls), waits for it and returns
+// whether one was.
+bool render_and_wait(VulkanRenderer& renderer, int attempts = 1);
+
+// Drains the renderer's events until `done` holds or about two seconds have passed; sets the
+// renderer's resize flag on a size change, as the game's loop does. Returns whether `done` held.
+bool pump_events_until(VulkanRenderer& renderer, const std::function<bool()>& done);
+
+}  // namespace duskmire::render_test

@@ -1,0 +1,11 @@
+#version 450
+
+layout(origin_upper_left) in vec4 gl_FragCoord;
+layout(location = 0) in vec2 tex_coords;
+layout(location = 0) out vec4 f_color;
+
+layout(set = 0, binding = 0) uniform sampler2D tex;
+
+void main() {
+    f_color = texture(tex, tex_coords);
+}
