@@ -1,11 +1,11 @@
 #include "engine/material_chunks/material_chunks.h"
+#include "engine/material_chunks/parallel_material_chunk_updater.h"
 
 namespace duskmire {
 
-// The region simulation is not built yet: the step changes no cell and no region.
 void MaterialChunks::step(const StepCallbacks& table, uint32_t tick, const UnsafeTiles& tiles,
                           MaterialStepTimers& timers) {
-    (void)table, (void)tick, (void)tiles, (void)timers;
+    step_material_chunks(chunks, table, tick, tiles, timers);
 }
 
 }  // namespace duskmire
