@@ -12,126 +12,21 @@
 #include <gtest/gtest.h>
 
 #include "engine/material_chunks/material_chunks.h"
+#include "engine/material_color.h"
 #include "engine/tile_chunk.h"
-#include "renderer_vulkan/frame_recording.h"
-#include "renderer_vulkan/gpu/command_buffer.h"
-#include "renderer_vulkan/gpu/descriptor_set.h"
-#include "renderer_vulkan/gpu/device.h"
-#include "renderer_vulkan/gpu/framebuffer.h"
 #include "renderer_vulkan/gpu/image_download.h"
-#include "renderer_vulkan/gpu/instance.h"
-#include "renderer_vulkan/gpu/queue.h"
-#include "renderer_vulkan/gpu/render_pass.h"
 #include "renderer_vulkan/load_texture.h"
-#include "renderer_vulkan/mask_target.h"
-#include "renderer_vulkan/material_layer.h"
-#include "renderer_vulkan/render_context.h"
-#include "renderer_vulkan/tile_layer.h"
-#include "renderer_vulkan/visible_area.h"
+#include "renderer_vulkan/support/layer_frame.h"
 
 namespace duskmire {
 namespace {
 
 constexpr uint32_t kWidth = 480;
 constexpr uint32_t kHeight = 160;
-constexpr VkFormat kFormat = VK_FORMAT_B8G8R8A8_SRGB;
-
-std::vector<std::string>& validation_messages() {
-    static std::vector<std::string> messages;
-    return messages;
-}
-
-VKAPI_ATTR VkBool32 VKAPI_CALL on_validation_message(
-    VkDebugUtilsMessageSeverityFlagBitsEXT, VkDebugUtilsMessageTypeFlagsEXT,
-    const VkDebugUtilsMessengerCallbackDataEXT* data, void*) {
-    validation_messages().emplace_back(data->pMessage);
-    return VK_FALSE;
-}
-
-// The run folder (beside the test programs' folder) holds the pictures.
-std::filesystem::path run_folder() {
-    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "run";
-}
-
-// An instance with validation, a device with the geometry stage, and what the layers need,
-// shared by the tests of this file.
-struct HeadlessGpu {
-    std::shared_ptr<gpu::Instance> instance;
-    VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
-    std::shared_ptr<gpu::Device> device;
-    std::shared_ptr<gpu::Queue> queue;
-    std::shared_ptr<gpu::MemoryAllocator> memory_allocator;
-    std::shared_ptr<gpu::CommandBufferAllocator> command_buffer_allocator;
-    std::shared_ptr<gpu::DescriptorSetAllocator> descriptor_set_allocator;
-    std::shared_ptr<gpu::RenderPass> render_pass;
-
-    HeadlessGpu() {
-        if (volkInitialize() != VK_SUCCESS) ADD_FAILURE() << "no Vulkan loader";
-        gpu::InstanceDesc desc;
-        desc.application_name = "layer rendering test";
-        desc.extensions = {VK_EXT_DEBUG_UTILS_EXTENSION_NAME};
-        desc.layers = {"VK_LAYER_KHRONOS_validation"};
-        instance = gpu::Instance::create(desc);
-        VkDebugUtilsMessengerCreateInfoEXT messenger_info{};
-        messenger_info.sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT;
-        messenger_info.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT |
-                                         VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
-        messenger_info.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT |
-                                     VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
-                                     VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
-        messenger_info.pfnUserCallback = on_validation_message;
-        vkCreateDebugUtilsMessengerEXT(instance->handle(), &messenger_info, nullptr, &messenger);
-
-        const VkPhysicalDevice physical_device = choose_device();
-        gpu::DeviceDesc device_desc;
-        device_desc.physical_device = physical_device;
-        device_desc.queue_family = graphics_family(physical_device);
-        device_desc.features.geometryShader = VK_TRUE;
-        device = *gpu::Device::create(instance, device_desc);
-        queue = std::make_shared<gpu::Queue>(device, device_desc.queue_family);
-        memory_allocator = std::make_shared<gpu::MemoryAllocator>(device);
-        command_buffer_allocator = std::make_shared<gpu::CommandBufferAllocator>(device);
-        descriptor_set_allocator = std::make_shared<gpu::DescriptorSetAllocator>(device);
-        render_pass = gpu::RenderPass::single_color(device, kFormat);
-    }
-
-    ~HeadlessGpu() {
-        queue->wait_idle();
-        render_pass.reset();
-        descriptor_set_allocator.reset();
-        command_buffer_allocator.reset();
-        memory_allocator.reset();
-        queue.reset();
-        device.reset();
-        vkDestroyDebugUtilsMessengerEXT(instance->handle(), messenger, nullptr);
-    }
-
-    VkPhysicalDevice choose_device() const {
-        for (const VkPhysicalDevice candidate : instance->physical_devices()) {
-            VkPhysicalDeviceFeatures features{};
-            vkGetPhysicalDeviceFeatures(candidate, &features);
-            if (features.geometryShader) return candidate;
-        }
-        ADD_FAILURE() << "no device with a geometry stage";
-        return VK_NULL_HANDLE;
-    }
-
-    static uint32_t graphics_family(VkPhysicalDevice physical_device) {
-        uint32_t count = 0;
-        vkGetPhysicalDeviceQueueFamilyProperties(physical_device, &count, nullptr);
-        std::vector<VkQueueFamilyProperties> families(count);
-        vkGetPhysicalDeviceQueueFamilyProperties(physical_device, &count, families.data());
-        for (uint32_t i = 0; i < count; ++i) {
-            if (families[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) return i;
-        }
-        return 0;
-    }
-
-    RenderContext context(float width, float height) const {
-        return {device,   memory_allocator, command_buffer_allocator, descriptor_set_allocator,
-                queue,    render_pass,      width,                    height};
-    }
-};
+using testing_support::HeadlessGpu;
+using testing_support::LayerFrame;
+using testing_support::run_folder;
+using testing_support::validation_messages;
 
 // sRGB transfer functions, for the colours the blending produces.
 float srgb_to_linear(float c) {
@@ -239,11 +134,7 @@ protected:
 
     void SetUp() override {
         validation_messages().clear();
-        make_targets(kWidth, kHeight);
-        const RenderContext context = gpu_->context(kWidth, kHeight);
-        material_layer_ = std::make_unique<MaterialLayer>(context);
-        tile_layer_ =
-            std::make_unique<TileLayer>(context, gpu::ImageView::create(mask_.image));
+        frame_ = std::make_unique<LayerFrame>(*gpu_, kWidth, kHeight);
         tiles_.insert({0, 0}, TileChunk({0, 0}));
         materials_.insert({0, 0}, MaterialChunk(0, 0));
     }
@@ -253,20 +144,8 @@ protected:
         for (const std::string& message : validation_messages()) ADD_FAILURE() << message;
     }
 
-    // The window's image and the mask image, both `width` × `height` pixels.
-    void make_targets(uint32_t width, uint32_t height) {
-        width_ = width;
-        height_ = height;
-        mask_ = create_mask_target(*gpu_->memory_allocator, width, height, gpu_->render_pass,
-                                   VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
-        target_ = gpu::Image::create(
-            *gpu_->memory_allocator,
-            {kFormat, {width, height},
-             VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT});
-        framebuffer_ = gpu::Framebuffer::create(gpu_->render_pass, gpu::ImageView::create(target_));
-    }
-
-    void put_tile(int64_t x, int64_t y, TileType type, uint8_t style, TileMask mask = TileMask::no()) {
+    void put_tile(int64_t x, int64_t y, TileType type, uint8_t style,
+                  TileMask mask = TileMask::no()) {
         *get_tile_mut(tiles_, {x, y}) = Tile{type, style, mask};
     }
 
@@ -282,54 +161,13 @@ protected:
         }
     }
 
-    // One frame as the renderer draws it, with the camera's corner at (camera_x, camera_y).
+    // One frame with the camera's corner at (camera_x, camera_y).
     gpu::HostImage render(double camera_x = 0.0, double camera_y = 0.0) {
-        const VisibleArea area = compute_visible_area(camera_x, camera_y, VISIBLE_MARGIN_TILES);
-        tile_layer_->scan_pass(area, tiles_);
-        material_layer_->update(area, materials_);
-
-        gpu::CommandBufferBuilder mask_pass(*gpu_->command_buffer_allocator,
-                                            gpu_->queue->family_index(),
-                                            gpu::CommandBufferUsage::OneTimeSubmit);
-        mask_pass.begin_render_pass(mask_.framebuffer, MASK_PASS_CLEAR_COLOR);
-        const float w = static_cast<float>(width_);
-        const float h = static_cast<float>(height_);
-        material_layer_->draw(*gpu_->memory_allocator, w, h, mask_pass, true);
-        mask_pass.end_render_pass();
-        gpu::submit_and_wait(*gpu_->queue, mask_pass.build(), "mask pass");
-
-        gpu::CommandBufferBuilder main_pass(*gpu_->command_buffer_allocator,
-                                            gpu_->queue->family_index(),
-                                            gpu::CommandBufferUsage::OneTimeSubmit);
-        main_pass.begin_render_pass(framebuffer_, MAIN_PASS_CLEAR_COLOR);
-        tile_layer_->draw_back(*gpu_->memory_allocator, w, h, main_pass);
-        material_layer_->draw(*gpu_->memory_allocator, w, h, main_pass, false);
-        tile_layer_->draw(*gpu_->memory_allocator, w, h, main_pass);
-        main_pass.end_render_pass();
-        std::shared_ptr<gpu::Buffer> frame =
-            gpu::record_download(main_pass, *gpu_->memory_allocator, target_);
-        gpu::submit_and_wait(*gpu_->queue, main_pass.build(), "main pass");
-        return gpu::read_download(*frame, kFormat, {width_, height_});
-    }
-
-    gpu::HostImage read_mask() {
-        gpu::CommandBufferBuilder builder(*gpu_->command_buffer_allocator,
-                                          gpu_->queue->family_index(),
-                                          gpu::CommandBufferUsage::OneTimeSubmit);
-        std::shared_ptr<gpu::Buffer> buffer =
-            gpu::record_download(builder, *gpu_->memory_allocator, mask_.image);
-        gpu::submit_and_wait(*gpu_->queue, builder.build(), "mask read-back");
-        return gpu::read_download(*buffer, kFormat, {width_, height_});
+        return frame_->render(camera_x, camera_y, tiles_, materials_);
     }
 
     static HeadlessGpu* gpu_;
-    uint32_t width_ = 0;
-    uint32_t height_ = 0;
-    MaskTarget mask_;
-    std::shared_ptr<gpu::Image> target_;
-    std::shared_ptr<gpu::Framebuffer> framebuffer_;
-    std::unique_ptr<MaterialLayer> material_layer_;
-    std::unique_ptr<TileLayer> tile_layer_;
+    std::unique_ptr<LayerFrame> frame_;
     TileMap tiles_ = make_tile_map();
     MaterialChunkMap materials_{material_chunk_key};
 };
@@ -425,7 +263,7 @@ TEST_F(LayerRendering, MaskedTileShowsOnlyOverItsMaskCells) {
     EXPECT_TRUE(shows_grey(frame, 224, 32, 32, 32));
 
     // In the mask image they are opaque pure blue; everything else stays transparent.
-    const gpu::HostImage mask = read_mask();
+    const gpu::HostImage mask = frame_->read_mask();
     for (const uint32_t x : {32u, 47u, 160u, 224u, 255u}) EXPECT_EQ(mask.texel(x, 32), 0xffff0000u);
     EXPECT_EQ(mask.texel(48, 32), 0u);
     EXPECT_EQ(mask.texel(160, 48), 0u);
@@ -464,15 +302,10 @@ TEST_F(LayerRendering, ResizedLayersDrawTheNewSize) {
     const Rgb stone = blend_over(material_color(kStone), kClearGrey);
     EXPECT_TRUE(near(frame, kWidth - 1, kHeight - 1, stone));
 
-    // A larger window, as the renderer handles it: new targets, the layers resized to the
-    // window size in tiles rounded up.
-    make_targets(700, 260);
-    material_layer_->resize(700, 260, *gpu_->descriptor_set_allocator,
-                            *gpu_->command_buffer_allocator, *gpu_->memory_allocator);
-    tile_layer_->resize(22, 9, 700, 260, *gpu_->descriptor_set_allocator,
-                        gpu::ImageView::create(mask_.image));
-    EXPECT_EQ(material_layer_->texture_size(), (MaterialTextureSize{199, 89}));
-    EXPECT_EQ(tile_layer_->instances().view_size(), (TileViewSize{25, 12}));
+    // A larger window: new targets, the layers resized to the window size in tiles rounded up.
+    frame_->resize(700, 260);
+    EXPECT_EQ(frame_->material_layer().texture_size(), (MaterialTextureSize{199, 89}));
+    EXPECT_EQ(frame_->tile_layer().instances().view_size(), (TileViewSize{25, 12}));
     frame = render();
     EXPECT_TRUE(near(frame, 699, 239, stone));
     EXPECT_TRUE(near(frame, 699, 240, kGrey));

@@ -1,0 +1,191 @@
+// The material and tile layers over the generated start area of the game's world, with some
+// materials poured into the open air around the start: a screenshot in the build folder, and
+// (on demand) the time of the two prep stages at common window sizes:
+//   renderer_tests --gtest_also_run_disabled_tests --gtest_filter='StartArea*'
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <spng.h>
+
+#include "engine/material_chunks/material_chunks.h"
+#include "engine/material_kind.h"
+#include "engine/wall_chunk.h"
+#include "engine/world_gen.h"
+#include "platform/chacha.h"
+#include "renderer_vulkan/support/layer_frame.h"
+
+namespace duskmire {
+namespace {
+
+using testing_support::HeadlessGpu;
+using testing_support::LayerFrame;
+using testing_support::run_folder;
+using testing_support::validation_messages;
+
+constexpr uint64_t kWorldSeed = 1251252;
+// The player starts at tile (47, -100) and falls onto the ground near tile row -70; the view
+// centres on the landing place.
+constexpr WorldTilePosition kViewCentre{47, -64};
+
+// The game's start: chunks -1 to 3 on both axes, generated in the game's order, and a
+// material chunk for each.
+struct StartArea {
+    Shared<TileMap> tiles = Shared<TileMap>::make(make_tile_map());
+    Shared<WallMap> walls = Shared<WallMap>::make(make_wall_map());
+    MaterialChunkMap materials{material_chunk_key};
+
+    StartArea() {
+        const WorldGen generator(kWorldSeed);
+        for (int32_t x = -1; x <= 3; ++x) {
+            for (int32_t y = -1; y <= 3; ++y) {
+                generator.generate_chunk(tiles, walls, {x, y});
+                materials.insert({x, y}, MaterialChunk(x, y));
+            }
+        }
+        pour_materials();
+    }
+
+    // Sand, water, acid, dirt, smoke, fire and methane in the open air around the landing
+    // place, each cell only where no block lies.
+    void pour_materials() {
+        const auto borrowed = tiles.borrow();
+        const TileMap& map = *borrowed;
+        ChaCha12Rng rng(5);
+        const WorldMaterialPosition start = kViewCentre.to_world_material_position();
+        struct Patch {
+            int64_t x, y, w, h;
+            MaterialKind kind;
+        };
+        for (const Patch& patch : {Patch{-160, -40, 50, 50, MaterialKind::Sand},
+                                   Patch{-20, -56, 80, 14, MaterialKind::Water},
+                                   Patch{-150, -90, 80, 15, MaterialKind::Smoke},
+                                   Patch{60, -85, 30, 15, MaterialKind::Fire},
+                                   Patch{100, -90, 50, 30, MaterialKind::Methane},
+                                   Patch{100, -20, 50, 40, MaterialKind::Acid},
+                                   Patch{75, -30, 20, 30, MaterialKind::Dirt}}) {
+            for (int64_t y = start.y + patch.y; y < start.y + patch.y + patch.h; ++y) {
+                for (int64_t x = start.x + patch.x; x < start.x + patch.x + patch.w; ++x) {
+                    const Tile* tile = get_tile(map, WorldMaterialPosition{x, y}.to_world_tile_position());
+                    if (tile == nullptr || tile->kind() != TileKind::Empty) continue;
+                    MaterialChunk* chunk = materials.get_at(x, y);
+                    chunk->cells[WorldMaterialPosition{x, y}
+                                     .to_chunk_material_position(chunk->origin())
+                                     .index()] =
+                        make_cell(to_material(patch.kind, rng), UpdateState::NotUpdatedYet);
+                }
+            }
+        }
+    }
+
+    // The camera of a window of `width` × `height` pixels centred on the landing place.
+    static std::pair<double, double> camera(uint32_t width, uint32_t height) {
+        return {kViewCentre.world_x() - width / 2.0, kViewCentre.world_y() - height / 2.0};
+    }
+};
+
+void write_png(const std::filesystem::path& path, const gpu::HostImage& image) {
+    spng_ctx* context = spng_ctx_new(SPNG_CTX_ENCODER);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    spng_set_png_file(context, file);
+    spng_ihdr header{};
+    header.width = image.width;
+    header.height = image.height;
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    spng_set_ihdr(context, &header);
+    EXPECT_EQ(spng_encode_image(context, image.rgba.data(), image.rgba.size(), SPNG_FMT_PNG,
+                                SPNG_ENCODE_FINALIZE),
+              0);
+    spng_ctx_free(context);
+    std::fclose(file);
+}
+
+class StartAreaRendering : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::filesystem::current_path(run_folder());
+        gpu_ = new HeadlessGpu();
+        area_ = new StartArea();
+    }
+    static void TearDownTestSuite() {
+        delete area_;
+        delete gpu_;
+    }
+    void SetUp() override { validation_messages().clear(); }
+    void TearDown() override {
+        gpu_->queue->wait_idle();
+        for (const std::string& message : validation_messages()) ADD_FAILURE() << message;
+    }
+
+    static HeadlessGpu* gpu_;
+    static StartArea* area_;
+};
+
+HeadlessGpu* StartAreaRendering::gpu_ = nullptr;
+StartArea* StartAreaRendering::area_ = nullptr;
+
+// Writes "screenshots/layers-start-area.png" in the build folder: blocks and materials of the
+// start area over the dark grey clear colour.
+TEST_F(StartAreaRendering, Screenshot) {
+    constexpr uint32_t kWidth = 1280;
+    constexpr uint32_t kHeight = 720;
+    LayerFrame frame(*gpu_, kWidth, kHeight);
+    const auto [camera_x, camera_y] = StartArea::camera(kWidth, kHeight);
+    const auto tiles = area_->tiles.borrow();
+    const gpu::HostImage image = frame.render(camera_x, camera_y, *tiles, area_->materials);
+
+    const std::filesystem::path folder = run_folder().parent_path() / "screenshots";
+    std::filesystem::create_directories(folder);
+    write_png(folder / "layers-start-area.png", image);
+
+    // Both layers left their mark: not all of the window is the clear colour.
+    size_t grey = 0;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) grey += (image.texel(x, y) & 0xffffff) == 0x595959;
+    }
+    EXPECT_LT(grey, kWidth * kHeight * 3 / 4);
+    EXPECT_GT(grey, 0u);
+}
+
+double mean_ms(const std::vector<std::chrono::steady_clock::duration>& samples) {
+    std::chrono::steady_clock::duration total{};
+    for (const auto& sample : samples) total += sample;
+    return std::chrono::duration<double, std::milli>(total).count() /
+           static_cast<double>(samples.size());
+}
+
+// Mean "Tile Prep" and "Material Prep" over 120 frames (the timers' sample count) at the
+// window sizes of the game's defaults and a full-HD screen, the camera moving a pixel a frame.
+TEST_F(StartAreaRendering, DISABLED_PrepTimings) {
+    for (const auto [width, height] : {std::pair{800u, 600u}, std::pair{1920u, 1080u}}) {
+        LayerFrame frame(*gpu_, width, height);
+        const auto [camera_x, camera_y] = StartArea::camera(width, height);
+        const auto borrowed = area_->tiles.borrow();
+        const TileMap& tiles = *borrowed;
+        std::vector<std::chrono::steady_clock::duration> tile_prep, material_prep;
+        for (int i = -10; i < 120; ++i) {
+            const VisibleArea area = compute_visible_area(camera_x + i, camera_y, VISIBLE_MARGIN_TILES);
+            const auto begin = std::chrono::steady_clock::now();
+            frame.scan_tiles(area, tiles);
+            const auto scanned = std::chrono::steady_clock::now();
+            frame.update_materials(area, area_->materials);
+            const auto updated = std::chrono::steady_clock::now();
+            if (i >= 0) {
+                tile_prep.push_back(scanned - begin);
+                material_prep.push_back(updated - scanned);
+            }
+        }
+        std::printf("%ux%u: Tile Prep %.3f ms, Material Prep %.3f ms\n", width, height,
+                    mean_ms(tile_prep), mean_ms(material_prep));
+    }
+}
+
+}  // namespace
+}  // namespace duskmire
