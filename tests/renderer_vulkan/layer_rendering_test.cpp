@@ -187,6 +187,46 @@ TEST_F(LayerRendering, ValidationMessagesAreCaught) {
     validation_messages().clear();
 }
 
+// Synchronisation checks are on: two copies into one image without a barrier between them.
+TEST_F(LayerRendering, SynchronisationHazardsAreCaught) {
+    std::shared_ptr<gpu::Image> image = gpu::Image::create(
+        *gpu_->memory_allocator,
+        {VK_FORMAT_R8G8B8A8_SRGB, {4, 4}, VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT});
+    std::shared_ptr<gpu::Buffer> texels = gpu::Buffer::create(
+        *gpu_->memory_allocator, 64, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, gpu::MemoryUsage::Upload);
+    const std::shared_ptr<gpu::CommandPool>& pool =
+        gpu_->command_buffer_allocator->pool(gpu_->queue->family_index());
+    const VkCommandBuffer command_buffer = pool->take();
+    VkCommandBufferBeginInfo begin{};
+    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    vkBeginCommandBuffer(command_buffer, &begin);
+    VkImageMemoryBarrier to_copy{};
+    to_copy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    to_copy.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    to_copy.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    to_copy.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    to_copy.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    to_copy.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    to_copy.image = image->handle();
+    to_copy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    vkCmdPipelineBarrier(command_buffer, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
+                         VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &to_copy);
+    VkBufferImageCopy region{};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageExtent = {4, 4, 1};
+    for (int copy = 0; copy < 2; ++copy) {
+        vkCmdCopyBufferToImage(command_buffer, texels->handle(), image->handle(),
+                               VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    }
+    vkEndCommandBuffer(command_buffer);
+    pool->give_back(command_buffer);
+    const bool hazard = std::any_of(
+        validation_messages().begin(), validation_messages().end(),
+        [](const std::string& message) { return message.find("WRITE-AFTER-WRITE") != std::string::npos; });
+    EXPECT_TRUE(hazard);
+    validation_messages().clear();
+}
+
 const Material kWater = Material::water({FlowDirection::Left});
 const Material kStone = Material::plain(MaterialTag::Stone);
 const Material kMask = Material::plain(MaterialTag::MaskKeep);

@@ -41,7 +41,7 @@ inline std::filesystem::path run_folder() {
     return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "run";
 }
 
-// An instance with validation, a device with the geometry stage, and what the layers need,
+// An instance with validation (synchronisation checks included), a device with the geometry stage, and what the layers need,
 // shared by the tests of a program.
 struct HeadlessGpu {
     std::shared_ptr<gpu::Instance> instance;
@@ -55,20 +55,8 @@ struct HeadlessGpu {
 
     HeadlessGpu() {
         if (volkInitialize() != VK_SUCCESS) ADD_FAILURE() << "no Vulkan loader";
-        gpu::InstanceDesc desc;
-        desc.application_name = "layer rendering test";
-        desc.extensions = {VK_EXT_DEBUG_UTILS_EXTENSION_NAME};
-        desc.layers = {"VK_LAYER_KHRONOS_validation"};
-        instance = gpu::Instance::create(desc);
-        VkDebugUtilsMessengerCreateInfoEXT messenger_info{};
-        messenger_info.sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT;
-        messenger_info.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT |
-                                         VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
-        messenger_info.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT |
-                                     VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
-                                     VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
-        messenger_info.pfnUserCallback = on_validation_message;
-        vkCreateDebugUtilsMessengerEXT(instance->handle(), &messenger_info, nullptr, &messenger);
+        instance = create_validated_instance();
+        vkCreateDebugUtilsMessengerEXT(instance->handle(), &messenger_info(), nullptr, &messenger);
 
         const VkPhysicalDevice physical_device = choose_device();
         gpu::DeviceDesc device_desc;
@@ -92,6 +80,55 @@ struct HeadlessGpu {
         queue.reset();
         device.reset();
         vkDestroyDebugUtilsMessengerEXT(instance->handle(), messenger, nullptr);
+    }
+
+    // Errors, warnings and performance warnings, of every type.
+    static const VkDebugUtilsMessengerCreateInfoEXT& messenger_info() {
+        static const VkDebugUtilsMessengerCreateInfoEXT info = [] {
+            VkDebugUtilsMessengerCreateInfoEXT i{};
+            i.sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT;
+            i.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT |
+                                VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
+            i.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT |
+                            VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
+                            VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
+            i.pfnUserCallback = on_validation_message;
+            return i;
+        }();
+        return info;
+    }
+
+    // The validation layer with its synchronisation checks; messages of the instance's own
+    // creation reach the callback too.
+    static std::shared_ptr<gpu::Instance> create_validated_instance() {
+        const VkValidationFeatureEnableEXT enables[] = {
+            VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT};
+        VkValidationFeaturesEXT features{};
+        features.sType = VK_STRUCTURE_TYPE_VALIDATION_FEATURES_EXT;
+        features.pNext = &messenger_info();
+        features.enabledValidationFeatureCount = 1;
+        features.pEnabledValidationFeatures = enables;
+        VkApplicationInfo application{};
+        application.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
+        application.pApplicationName = "layer rendering test";
+        application.apiVersion = VK_API_VERSION_1_0;
+        const char* const layers[] = {"VK_LAYER_KHRONOS_validation"};
+        const char* const extensions[] = {VK_EXT_DEBUG_UTILS_EXTENSION_NAME,
+                                          VK_EXT_VALIDATION_FEATURES_EXTENSION_NAME};
+        VkInstanceCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
+        info.pNext = &features;
+        info.pApplicationInfo = &application;
+        info.enabledLayerCount = 1;
+        info.ppEnabledLayerNames = layers;
+        info.enabledExtensionCount = 2;
+        info.ppEnabledExtensionNames = extensions;
+        VkInstance handle = VK_NULL_HANDLE;
+        if (vkCreateInstance(&info, nullptr, &handle) != VK_SUCCESS) {
+            ADD_FAILURE() << "no instance with the validation layer";
+        }
+        volkLoadInstanceOnly(handle);
+        return std::make_shared<gpu::Instance>(handle, nullptr);
     }
 
     VkPhysicalDevice choose_device() const {
