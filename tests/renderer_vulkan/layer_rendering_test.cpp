@@ -248,6 +248,34 @@ TEST_F(LayerRendering, BlocksShowTheirFrameWhereTheTileLies) {
     EXPECT_TRUE(shows_grey(frame, 0, 0, kWidth, 32));
 }
 
+// Every style of every kind shows its own frame of the kind's strip (a picture of them all is
+// left in the build folder's screenshots/).
+TEST_F(LayerRendering, EveryStyleShowsItsFrame) {
+    constexpr uint32_t kFrameCounts[] = {0, 20, 22, 20, 20, 3};
+    const char* const kStrips[] = {"", "sprites/dirt-1.png", "sprites/grass-1.png",
+                                   "sprites/wood-1.png", "sprites/stone-1.png",
+                                   "sprites/torch-1.png"};
+    frame_ = std::make_unique<LayerFrame>(*gpu_, 1440, 352);
+    for (uint32_t kind = 1; kind <= 5; ++kind) {
+        for (uint32_t style = 0; style < kFrameCounts[kind]; ++style) {
+            put_tile(1 + 2 * style, 2 * kind - 1, {static_cast<TileKind>(kind), 0},
+                     static_cast<uint8_t>(style));
+        }
+    }
+    const gpu::HostImage image = render();
+    const std::filesystem::path folder = run_folder().parent_path() / "screenshots";
+    std::filesystem::create_directories(folder);
+    testing_support::write_png(folder / "tile-strips.png", image);
+    for (uint32_t kind = 1; kind <= 5; ++kind) {
+        const Picture strip = read_picture(kStrips[kind]);
+        for (uint32_t style = 0; style < kFrameCounts[kind]; ++style) {
+            EXPECT_TRUE(shows_frame(image, strip, kFrameCounts[kind], style,
+                                    {32 + 64 * style, 64 * kind - 32}))
+                << "kind " << kind << ", style " << style;
+        }
+    }
+}
+
 TEST_F(LayerRendering, TorchIsDrawnBehindMaterialsAndBlocksInFront) {
     put_tile(1, 1, TileType::torch(TorchAttachment::Alone), 0);
     put_tile(3, 1, TileType::stone(BlockShape::Alone), 13);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <spng.h>
 
 #include "engine/material_chunks/material_chunks.h"
 #include "engine/material_kind.h"
@@ -27,6 +26,7 @@ using testing_support::HeadlessGpu;
 using testing_support::LayerFrame;
 using testing_support::run_folder;
 using testing_support::validation_messages;
+using testing_support::write_png;
 
 constexpr uint64_t kWorldSeed = 1251252;
 // The player starts at tile (47, -100) and falls onto the ground near tile row -70; the view
@@ -88,24 +88,6 @@ struct StartArea {
         return {kViewCentre.world_x() - width / 2.0, kViewCentre.world_y() - height / 2.0};
     }
 };
-
-void write_png(const std::filesystem::path& path, const gpu::HostImage& image) {
-    spng_ctx* context = spng_ctx_new(SPNG_CTX_ENCODER);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    spng_set_png_file(context, file);
-    spng_ihdr header{};
-    header.width = image.width;
-    header.height = image.height;
-    header.bit_depth = 8;
-    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    spng_set_ihdr(context, &header);
-    EXPECT_EQ(spng_encode_image(context, image.rgba.data(), image.rgba.size(), SPNG_FMT_PNG,
-                                SPNG_ENCODE_FINALIZE),
-              0);
-    spng_ctx_free(context);
-    std::fclose(file);
-}
 
 class StartAreaRendering : public ::testing::Test {
 protected:

@@ -4,7 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+
+#include <gtest/gtest.h>
+#include <spng.h>
 
 #include "engine/material_chunks/material_chunks.h"
 #include "engine/tile_chunk.h"
@@ -19,6 +24,25 @@
 #include "renderer_vulkan/support/headless_gpu.h"
 
 namespace duskmire::testing_support {
+
+// Writes `image` as an 8-bit RGBA PNG file.
+inline void write_png(const std::filesystem::path& path, const gpu::HostImage& image) {
+    spng_ctx* context = spng_ctx_new(SPNG_CTX_ENCODER);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    spng_set_png_file(context, file);
+    spng_ihdr header{};
+    header.width = image.width;
+    header.height = image.height;
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    spng_set_ihdr(context, &header);
+    EXPECT_EQ(spng_encode_image(context, image.rgba.data(), image.rgba.size(), SPNG_FMT_PNG,
+                                SPNG_ENCODE_FINALIZE),
+              0);
+    spng_ctx_free(context);
+    std::fclose(file);
+}
 
 class LayerFrame {
 public:
