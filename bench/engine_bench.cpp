@@ -8,6 +8,7 @@
 //   --threads runs only that thread count, --ticks overrides the tick counts (for profiling).
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "engine/wall_chunk.h"
 #include "engine/world.h"
 #include "engine/world_gen.h"
+#include "engine/material_chunks/region_scan.h"
 
 namespace duskmire {
 namespace {
@@ -59,7 +61,42 @@ StartArea generate_start_area() {
     return area;
 }
 
+// Work of one tick as the gathered regions show it, in cells of grown rectangles: all of it,
+// and the least any schedule on `threads` threads must run one after another (per bucket, the
+// larger of its biggest region and its share per thread).
+struct TickLoad {
+    double cells = 0.0;
+    double critical_cells = 0.0;
+    double regions = 0.0;
+};
+
+TickLoad tick_load(const World& world, int threads) {
+    std::array<double, 4> bucket_cells{};
+    std::array<double, 4> bucket_max{};
+    TickLoad load;
+    for (const auto& [key, chunk] : world.materials.chunks) {
+        for (const UpdateRegion& region : chunk.regions) {
+            if (!region.active) continue;
+            const ScanRectangle rect = grow_rectangle(region);
+            const double area = static_cast<double>((rect.max_x - rect.min_x + 1) *
+                                                    (rect.max_y - rect.min_y + 1));
+            const int64_t x = chunk.origin_x + static_cast<int64_t>(region.col) * 64;
+            const int64_t y = chunk.origin_y + static_cast<int64_t>(region.row) * 64;
+            const size_t bucket = static_cast<size_t>(((x >> 6) & 1) + 2 * ((y >> 6) & 1));
+            bucket_cells[bucket] += area;
+            bucket_max[bucket] = std::max(bucket_max[bucket], area);
+            load.cells += area;
+            load.regions += 1.0;
+        }
+    }
+    for (size_t b = 0; b < 4; ++b) {
+        load.critical_cells += std::max(bucket_max[b], bucket_cells[b] / threads);
+    }
+    return load;
+}
+
 struct Run {
+    TickLoad load;  // mean per tick
     double mean_ms = 0.0;
     double max_ms = 0.0;
     uint64_t checksum = 0;  // of every cell at the end
@@ -95,6 +132,10 @@ Run run_scene(const StartArea& area, const Scenario& scenario, uint64_t ticks, i
         using Clock = std::chrono::steady_clock;
         double total = 0.0;
         for (uint64_t tick = 0; tick < ticks; ++tick) {
+            const TickLoad load = tick_load(*world, threads);
+            run.load.cells += load.cells / static_cast<double>(ticks);
+            run.load.critical_cells += load.critical_cells / static_cast<double>(ticks);
+            run.load.regions += load.regions / static_cast<double>(ticks);
             const auto start = Clock::now();
             world->step(hooks, FullnessView{});
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -153,9 +194,11 @@ int main(int argc, char** argv) {
         const uint64_t ticks = tick_override != 0 ? tick_override : scenario.ticks;
         if (only_threads != 0) {
             const Run run = run_scene(area, scenario, ticks, only_threads);
-            std::printf("| %zu | %d threads | %llu ticks | %.3f ms/tick (max %.2f) | %016llx |\n", n,
-                        only_threads, static_cast<unsigned long long>(ticks), run.mean_ms,
-                        run.max_ms, static_cast<unsigned long long>(run.checksum));
+            std::printf("| %zu | %d threads | %llu ticks | %.3f ms/tick (max %.2f) | %016llx | "
+                        "%.0f regions, %.0f cells, bound %.2fx |\n",
+                        n, only_threads, static_cast<unsigned long long>(ticks), run.mean_ms,
+                        run.max_ms, static_cast<unsigned long long>(run.checksum),
+                        run.load.regions, run.load.cells, run.load.cells / run.load.critical_cells);
             continue;
         }
         const Run one = run_scene(area, scenario, ticks, 1);

@@ -51,10 +51,14 @@ std::vector<GatheredChunk> gather_active(MaterialChunkMap& chunks);
 // The step's view of every chunk, with the step table.
 MaterialViewMap make_unsafe_chunks(MaterialChunkMap& chunks, const StepCallbacks& table);
 
-// Sets every filled cell of the region's grown rectangle back to NotUpdatedYet.
+// Sets every filled cell of the region's grown rectangle back to NotUpdatedYet; the second
+// form only in the rows first_row to end_row - 1.
 void reset_update_marks(const MaterialChunkView& view, const UpdateRegion& region);
+void reset_update_marks(const MaterialChunkView& view, const UpdateRegion& region,
+                        uint64_t first_row, uint64_t end_row);
 
-// Resets the marks of every gathered region, then lists the regions as elements.
+// Lists the gathered regions as elements and resets the marks of every gathered region
+// before any rule runs (in parallel bands of rows when there is much to reset).
 std::vector<RegionElement> produce_element_list(const std::vector<GatheredChunk>& gathered,
                                                 const MaterialViewMap& views);
 

@@ -132,9 +132,18 @@ private:
         uint64_t y = 0;
     };
 
+    // Most cells a rule touches lie in its own chunk: that path stays inline, the lookup of
+    // another chunk does not.
     Resolved resolve(int64_t wx, int64_t wy) const {
-        const uint64_t key = material_chunk_key(wx, wy);
-        const MaterialChunkView* view = key == own_key_ ? &chunk_ : chunks_.views.get_key(key);
+        if (material_chunk_key(wx, wy) == own_key_) [[likely]] {
+            return {&chunk_, static_cast<uint64_t>(wx - chunk_.origin_x),
+                    static_cast<uint64_t>(wy - chunk_.origin_y)};
+        }
+        return resolve_other(wx, wy);
+    }
+
+    [[gnu::noinline]] Resolved resolve_other(int64_t wx, int64_t wy) const {
+        const MaterialChunkView* view = chunks_.views.get_key(material_chunk_key(wx, wy));
         if (view == nullptr) return {};
         return {view, static_cast<uint64_t>(wx - view->origin_x),
                 static_cast<uint64_t>(wy - view->origin_y)};
