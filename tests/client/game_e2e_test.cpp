@@ -1,0 +1,168 @@
+// The game program end to end: started in a run folder of its own under a virtual X server,
+// driven with real input through xdotool, judged by its log, its output and the screen.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/program.h"
+#include "client/screenshot.h"
+#include "client/xvfb_session.h"
+
+namespace duskmire {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_support::Program;
+using testing_support::read_file;
+using testing_support::Rgb;
+using testing_support::Screenshot;
+using testing_support::take_screenshot;
+using testing_support::XvfbSession;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+void xdotool(const std::string& arguments) {
+    ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+}
+
+// Key presses last a few ticks, so that the press and the release never share one drain.
+void tap_key(const std::string& key) {
+    xdotool("keydown " + key);
+    std::this_thread::sleep_for(100ms);
+    xdotool("keyup " + key);
+}
+
+void click(int x, int y, int button, std::chrono::milliseconds held) {
+    xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+    std::this_thread::sleep_for(100ms);
+    xdotool("mousedown " + std::to_string(button));
+    std::this_thread::sleep_for(held);
+    xdotool("mouseup " + std::to_string(button));
+}
+
+constexpr Rgb kSand{221, 213, 128};
+constexpr Rgb kDirt{122, 72, 65};
+
+class GameEndToEnd : public ::testing::Test {
+protected:
+    // Keeps a picture of the screen under the build folder for looking at afterwards.
+    void keep(const Screenshot& shot, const std::string& name) {
+        shot.save_ppm((testing_support::run_directory().parent_path() / ("e2e-" + name + ".ppm")).string());
+    }
+
+    XvfbSession x{kWidth, kHeight};
+    fs::path folder = testing_support::make_run_folder(x.directory());
+};
+
+TEST_F(GameEndToEnd, PlaysWithKeyboardAndMouseAndQuitsOnEscape) {
+    // A log left from an earlier run is emptied.
+    std::ofstream(folder / "client.log") << "an earlier run's line\n";
+    Program game(testing_support::run_directory() / "duskmire-client", folder);
+    ASSERT_TRUE(game.wait_for_output("[0]: ", 60s)) << game.out() << game.err();
+    ASSERT_TRUE(game.wait_for_output("None\n", 60s)) << game.out() << game.err();
+    std::this_thread::sleep_for(4s);  // the player falls to the ground and stands
+
+    // Walk right: the world scrolls left under the camera that follows the player.
+    const Screenshot standing = take_screenshot(x.display());
+    keep(standing, "standing");
+    xdotool("keydown d");
+    std::this_thread::sleep_for(700ms);
+    xdotool("keyup d");
+    std::this_thread::sleep_for(1500ms);
+    const Screenshot walked = take_screenshot(x.display());
+    keep(walked, "walked");
+    const testing_support::Shift shift = estimate_shift(standing, walked, 200, 64, 4);
+    EXPECT_GT(shift.dx, 40) << "the view did not follow a walk to the right";
+
+    // Pour sand into the sky above the player: it falls and settles below the brush.
+    const int pour_x = kWidth / 2 - 140;
+    const int pour_y = 40;
+    click(pour_x, pour_y, 1, 250ms);
+    std::this_thread::sleep_for(3s);
+    const Screenshot poured = take_screenshot(x.display());
+    keep(poured, "poured");
+    std::this_thread::sleep_for(1s);
+    const Screenshot settled = take_screenshot(x.display());
+    const int column_x0 = pour_x - 96;
+    const int column_x1 = pour_x + 128;
+    EXPECT_EQ(poured.count_near(kSand, 6, pour_x, pour_y, pour_x + 32, pour_y + 32), 0)
+        << "sand stayed where it was poured";
+    EXPECT_GT(poured.count_near(kSand, 6, column_x0, pour_y + 48, column_x1, kHeight), 500)
+        << "no sand lies below the brush";
+    EXPECT_LT(poured.difference(settled, column_x0, pour_y, column_x1, kHeight), 0.5)
+        << "the sand has not come to rest";
+
+    // 2 selects dirt; dirt poured beside the sand shows in dirt colour.
+    tap_key("2");
+    click(pour_x + 200, pour_y, 1, 150ms);
+    std::this_thread::sleep_for(3s);
+    const Screenshot dirt = take_screenshot(x.display());
+    keep(dirt, "dirt");
+    EXPECT_GT(dirt.count_near(kDirt, 6, pour_x + 100, pour_y + 48, pour_x + 360, kHeight), 200);
+
+    // A right click places the selected block (dirt) in the sky.
+    const int block_x = kWidth - 160;
+    const int block_y = 120;
+    const Screenshot before_block = take_screenshot(x.display());
+    click(block_x, block_y, 3, 100ms);
+    std::this_thread::sleep_for(500ms);
+    const Screenshot with_block = take_screenshot(x.display());
+    keep(with_block, "block");
+    EXPECT_GT(with_block.difference(before_block, block_x - 24, block_y - 24, block_x + 24, block_y + 24), 10.0)
+        << "no block appeared under the cursor";
+
+    tap_key("Escape");
+    const std::optional<int> code = game.wait_for_exit(30s);
+    ASSERT_TRUE(code.has_value()) << "the game did not end on Escape";
+    EXPECT_EQ(*code, 0) << game.err();
+
+    // The log: this run's lines only, every one in the line format, the loop's start in order.
+    const std::string log = read_file(folder / "client.log");
+    EXPECT_EQ(log.find("an earlier run's line"), std::string::npos);
+    const std::regex line_format("[0-2][0-9]:[0-5][0-9]:[0-5][0-9] \\[INFO\\] .*");
+    std::vector<std::string> loop_start;
+    for (const std::string& line : lines_of(log)) {
+        EXPECT_TRUE(std::regex_match(line, line_format)) << line;
+        if (line.size() > 16) loop_start.push_back(line.substr(16));
+    }
+    const std::vector<std::string> expected_order = {"Layers available:", "Using device: ",
+                                                     "Refresh Rate: ", "Target FPS: 60",
+                                                     "Frames per tick: 0.5"};
+    size_t next = 0;
+    for (const std::string& message : loop_start) {
+        if (next < expected_order.size() && message.rfind(expected_order[next], 0) == 0) ++next;
+    }
+    EXPECT_EQ(next, expected_order.size()) << log;
+
+    // Standard output: the start-up timings in order before the loop's first log line.
+    const std::string out = game.out();
+    const std::regex startup(
+        "Gen took: [0-9.]+ms\nRender chunks took: [0-9.]+ms\nClone chunk: [0-9.]+ms\n"
+        "Clone mat chunk: [0-9.]+ms\nSome\\(Tile \\{[^\n]*\\}\\)\nNone\n");
+    EXPECT_TRUE(std::regex_search(out, startup)) << out;
+    EXPECT_LT(out.find("None\n"), out.find("Refresh Rate: "));
+
+    EXPECT_TRUE(x.validation_active());
+    EXPECT_EQ(x.validation_messages(), "");
+}
+
+}  // namespace
+}  // namespace duskmire
