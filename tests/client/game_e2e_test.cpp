@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -72,13 +73,66 @@ protected:
     fs::path folder = testing_support::make_run_folder(x.directory());
 };
 
-TEST_F(GameEndToEnd, PlaysWithKeyboardAndMouseAndQuitsOnEscape) {
+// Starts the game in the test's run folder and waits until its loop runs and the player has
+// landed.
+std::unique_ptr<Program> start_game(const fs::path& folder) {
+    auto game = std::make_unique<Program>(testing_support::run_directory() / "duskmire-client", folder);
+    EXPECT_TRUE(game->wait_for_output("None\n", 60s)) << game->out() << game->err();
+    std::this_thread::sleep_for(4s);
+    return game;
+}
+
+void quit_with_escape(Program& game) {
+    tap_key("Escape");
+    const std::optional<int> code = game.wait_for_exit(30s);
+    ASSERT_TRUE(code.has_value()) << "the game did not end on Escape";
+    EXPECT_EQ(*code, 0) << game.err();
+}
+
+TEST_F(GameEndToEnd, StartsLogsItsStartAndQuitsOnEscape) {
     // A log left from an earlier run is emptied.
     std::ofstream(folder / "client.log") << "an earlier run's line\n";
-    Program game(testing_support::run_directory() / "duskmire-client", folder);
-    ASSERT_TRUE(game.wait_for_output("[0]: ", 60s)) << game.out() << game.err();
-    ASSERT_TRUE(game.wait_for_output("None\n", 60s)) << game.out() << game.err();
-    std::this_thread::sleep_for(4s);  // the player falls to the ground and stands
+    std::unique_ptr<Program> game = start_game(folder);
+    xdotool("keydown d");
+    std::this_thread::sleep_for(300ms);
+    xdotool("keyup d");
+    tap_key("2");
+    click(kWidth - 160, 120, 3, 100ms);
+    click(200, 40, 1, 100ms);
+    quit_with_escape(*game);
+
+    // The log: this run's lines only, every one in the line format, the loop's start in order.
+    const std::string log = read_file(folder / "client.log");
+    EXPECT_EQ(log.find("an earlier run's line"), std::string::npos);
+    const std::regex line_format("[0-2][0-9]:[0-5][0-9]:[0-5][0-9] \\[INFO\\] .*");
+    std::vector<std::string> messages;
+    for (const std::string& line : lines_of(log)) {
+        EXPECT_TRUE(std::regex_match(line, line_format)) << line;
+        if (line.size() > 16) messages.push_back(line.substr(16));
+    }
+    const std::vector<std::string> expected_order = {"Layers available:", "Using device: ",
+                                                     "Refresh Rate: ", "Target FPS: 60",
+                                                     "Frames per tick: 0.5"};
+    size_t next = 0;
+    for (const std::string& message : messages) {
+        if (next < expected_order.size() && message.rfind(expected_order[next], 0) == 0) ++next;
+    }
+    EXPECT_EQ(next, expected_order.size()) << log;
+
+    // Standard output: the start-up timings in order, before the loop's first log line.
+    const std::string out = game->out();
+    const std::regex startup(
+        "Gen took: [0-9.]+ms\nRender chunks took: [0-9.]+ms\nClone chunk: [0-9.]+ms\n"
+        "Clone mat chunk: [0-9.]+ms\nSome\\(Tile \\{[^\n]*\\}\\)\nNone\n");
+    EXPECT_TRUE(std::regex_search(out, startup)) << out;
+    EXPECT_LT(out.find("None\n"), out.find("Refresh Rate: "));
+
+    EXPECT_TRUE(x.validation_active());
+    EXPECT_EQ(x.validation_messages(), "");
+}
+
+TEST_F(GameEndToEnd, WalksPoursAndPlacesWithKeyboardAndMouse) {
+    std::unique_ptr<Program> game = start_game(folder);
 
     // Walk right: the world scrolls left under the camera that follows the player.
     const Screenshot standing = take_screenshot(x.display());
@@ -129,38 +183,7 @@ TEST_F(GameEndToEnd, PlaysWithKeyboardAndMouseAndQuitsOnEscape) {
     EXPECT_GT(with_block.difference(before_block, block_x - 24, block_y - 24, block_x + 24, block_y + 24), 10.0)
         << "no block appeared under the cursor";
 
-    tap_key("Escape");
-    const std::optional<int> code = game.wait_for_exit(30s);
-    ASSERT_TRUE(code.has_value()) << "the game did not end on Escape";
-    EXPECT_EQ(*code, 0) << game.err();
-
-    // The log: this run's lines only, every one in the line format, the loop's start in order.
-    const std::string log = read_file(folder / "client.log");
-    EXPECT_EQ(log.find("an earlier run's line"), std::string::npos);
-    const std::regex line_format("[0-2][0-9]:[0-5][0-9]:[0-5][0-9] \\[INFO\\] .*");
-    std::vector<std::string> loop_start;
-    for (const std::string& line : lines_of(log)) {
-        EXPECT_TRUE(std::regex_match(line, line_format)) << line;
-        if (line.size() > 16) loop_start.push_back(line.substr(16));
-    }
-    const std::vector<std::string> expected_order = {"Layers available:", "Using device: ",
-                                                     "Refresh Rate: ", "Target FPS: 60",
-                                                     "Frames per tick: 0.5"};
-    size_t next = 0;
-    for (const std::string& message : loop_start) {
-        if (next < expected_order.size() && message.rfind(expected_order[next], 0) == 0) ++next;
-    }
-    EXPECT_EQ(next, expected_order.size()) << log;
-
-    // Standard output: the start-up timings in order before the loop's first log line.
-    const std::string out = game.out();
-    const std::regex startup(
-        "Gen took: [0-9.]+ms\nRender chunks took: [0-9.]+ms\nClone chunk: [0-9.]+ms\n"
-        "Clone mat chunk: [0-9.]+ms\nSome\\(Tile \\{[^\n]*\\}\\)\nNone\n");
-    EXPECT_TRUE(std::regex_search(out, startup)) << out;
-    EXPECT_LT(out.find("None\n"), out.find("Refresh Rate: "));
-
-    EXPECT_TRUE(x.validation_active());
+    quit_with_escape(*game);
     EXPECT_EQ(x.validation_messages(), "");
 }
 
