@@ -1,4 +1,4 @@
-#include "client/xvfb_session.h"
+#include "client_xvfb/xvfb_session.h"
 
 #include <fcntl.h>
 #include <signal.h>

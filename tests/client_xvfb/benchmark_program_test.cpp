@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "client/program.h"
-#include "client/xvfb_session.h"
+#include "client_xvfb/program.h"
+#include "client_xvfb/xvfb_session.h"
 
 namespace duskmire {
 namespace {

@@ -1,4 +1,4 @@
-#include "client/program.h"
+#include "client_xvfb/program.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "client/xvfb_session.h"
+#include "client_xvfb/xvfb_session.h"
 
 namespace duskmire::testing_support {
 

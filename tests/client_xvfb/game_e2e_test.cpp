@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "client/program.h"
-#include "client/screenshot.h"
-#include "client/xvfb_session.h"
+#include "client_xvfb/program.h"
+#include "client_xvfb/screenshot.h"
+#include "client_xvfb/xvfb_session.h"
 
 namespace duskmire {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/xvfb_session.h"
+#include "client_xvfb/xvfb_session.h"
 #include "engine/light_position.h"
 #include "platform/logger.h"
 

@@ -1,4 +1,4 @@
-#include "client/screenshot.h"
+#include "client_xvfb/screenshot.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
