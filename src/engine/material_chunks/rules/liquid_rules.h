@@ -25,8 +25,14 @@ constexpr FlowDirection flipped(FlowDirection direction) {
 template <MaterialAccess Access>
 std::optional<LiquidTarget> liquid_target(Access& access, FlowDirection direction, uint64_t x,
                                           uint64_t y, bool acid, uint32_t tick) {
+    // Reads have no side effects, so a cell read once serves every question about it until
+    // something writes it; a cell holding material is occupied without asking the tiles.
+    const auto is_free = [&access](int64_t wx, int64_t wy, OptionalMaterial content) {
+        return !content.has_value() && !access.is_occupied(wx, wy);
+    };
     const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
-    if (!access.is_occupied(own.x, own.y + 1)) {
+    const OptionalMaterial below = access.get_material(own.x, own.y + 1);
+    if (is_free(own.x, own.y + 1, below)) {
         const bool stay = top_bits(access.rng().next_u64(), 3) == 0;
         return LiquidTarget{direction, stay ? own : WorldMaterialPosition{own.x, own.y + 1}};
     }
@@ -34,17 +40,19 @@ std::optional<LiquidTarget> liquid_target(Access& access, FlowDirection directio
 
     const int64_t side_x = own.x + side_step(direction);
     const int64_t far_x = own.x + 2 * side_step(direction);
-    const OptionalMaterial below = access.get_material(own.x, own.y + 1);
-    if (holds_fire(access.get_material(side_x, own.y))) access.take_material_at(side_x, own.y);
+    OptionalMaterial side = access.get_material(side_x, own.y);
+    if (holds_fire(side)) {
+        access.take_material_at(side_x, own.y);
+        side = OptionalMaterial::none();
+    }
 
-    const bool side_free = !access.is_occupied(side_x, own.y);
+    const bool side_free = is_free(side_x, own.y, side);
     if (side_free && !acid && holds_liquid(below)) {
-        if (!access.is_occupied(far_x, own.y) && access.is_occupied(far_x, own.y + 1)) {
+        const bool far_below_free = !access.is_occupied(far_x, own.y + 1);
+        if (!far_below_free && !access.is_occupied(far_x, own.y)) {
             return LiquidTarget{direction, {far_x, own.y}};
         }
-        if (!access.is_occupied(far_x, own.y + 1)) {
-            return LiquidTarget{direction, {far_x, own.y + 1}};
-        }
+        if (far_below_free) return LiquidTarget{direction, {far_x, own.y + 1}};
     }
 
     const bool side_below_free = !access.is_occupied(side_x, own.y + 1);
