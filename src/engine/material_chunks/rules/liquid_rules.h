@@ -22,16 +22,17 @@ constexpr FlowDirection flipped(FlowDirection direction) {
 // Where a liquid at the own cell moves: down when it can (staying put one time in eight),
 // else sideways on its flow side (water on a liquid surface two cells at a time), else it
 // turns round. Acid looks sideways only on every third tick. Puts out a fire beside it.
+// `below` is what the cell below holds now (both callers have just read it).
 template <MaterialAccess Access>
 std::optional<LiquidTarget> liquid_target(Access& access, FlowDirection direction, uint64_t x,
-                                          uint64_t y, bool acid, uint32_t tick) {
+                                          uint64_t y, bool acid, uint32_t tick,
+                                          OptionalMaterial below) {
     // Reads have no side effects, so a cell read once serves every question about it until
     // something writes it; a cell holding material is occupied without asking the tiles.
     const auto is_free = [&access](int64_t wx, int64_t wy, OptionalMaterial content) {
         return !content.has_value() && !access.is_occupied(wx, wy);
     };
     const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
-    const OptionalMaterial below = access.get_material(own.x, own.y + 1);
     if (is_free(own.x, own.y + 1, below)) {
         const bool stay = top_bits(access.rng().next_u64(), 3) == 0;
         return LiquidTarget{direction, stay ? own : WorldMaterialPosition{own.x, own.y + 1}};
@@ -83,8 +84,13 @@ template <MaterialAccess Access>
 void update_water(Access& access, uint64_t x, uint64_t y, FlowDirection direction,
                   uint32_t tick) {
     const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
-    if (holds_fire(access.get_material(own.x, own.y + 1))) access.take_material_at(own.x, own.y + 1);
-    const std::optional<LiquidTarget> target = liquid_target(access, direction, x, y, false, tick);
+    OptionalMaterial below = access.get_material(own.x, own.y + 1);
+    if (holds_fire(below)) {
+        access.take_material_at(own.x, own.y + 1);
+        below = OptionalMaterial::none();
+    }
+    const std::optional<LiquidTarget> target =
+        liquid_target(access, direction, x, y, false, tick, below);
     if (!target) {
         access.mark_updated_here(x, y);
         return;
@@ -114,7 +120,8 @@ void update_acid(Access& access, uint64_t x, uint64_t y, FlowDirection direction
         }
         return;
     }
-    const std::optional<LiquidTarget> target = liquid_target(access, direction, x, y, true, tick);
+    const std::optional<LiquidTarget> target =
+        liquid_target(access, direction, x, y, true, tick, below);
     if (!target) {
         access.mark_dirty(x, y);
         return;
