@@ -126,6 +126,9 @@ TEST_F(GameEndToEnd, StartsLogsItsStartAndQuitsOnEscape) {
         "Clone mat chunk: [0-9.]+ms\nSome\\(Tile \\{[^\n]*\\}\\)\nNone\n");
     EXPECT_TRUE(std::regex_search(out, startup)) << out;
     EXPECT_LT(out.find("None\n"), out.find("Refresh Rate: "));
+    // Output into a file, and the log file, carry no colour codes.
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(log.find('\x1b'), std::string::npos);
 
     EXPECT_TRUE(x.validation_active());
     EXPECT_EQ(x.validation_messages(), "");
