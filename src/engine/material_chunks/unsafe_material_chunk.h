@@ -42,9 +42,9 @@ public:
     }
 
     OptionalMaterial get_material(int64_t wx, int64_t wy) const {
-        const Resolved cell = resolve(wx, wy);
-        if (cell.view == nullptr) return OptionalMaterial::none();
-        return cell_optional_material(cell.view->cell(cell.x, cell.y));
+        const MaterialChunkView* view = view_of(wx, wy);
+        if (view == nullptr) return OptionalMaterial::none();
+        return cell_optional_material(view->cell(local_of(wx), local_of(wy)));
     }
 
     void set_material_here(uint64_t x, uint64_t y, Material material) {
@@ -53,30 +53,31 @@ public:
     }
 
     bool swap_here_with(uint64_t x, uint64_t y, int64_t tx, int64_t ty) {
-        const Resolved target = resolve(tx, ty);
-        if (target.view == nullptr) return false;
-        if (target.view == &chunk_) {
-            return chunk_.swap(table_, tiles_, dirty_, {x, y}, {target.x, target.y});
+        const MaterialChunkView* target = view_of(tx, ty);
+        if (target == nullptr) return false;
+        if (target == &chunk_) {
+            return chunk_.swap(table_, tiles_, dirty_, {x, y}, {local_of(tx), local_of(ty)});
         }
         // Across a chunk border both records travel as they are, state bytes included.
         const Cell own = chunk_.take_material(table_, tiles_, x, y);
-        const Cell other = target.view->take_material(table_, tiles_, target.x, target.y);
+        const Cell other = target->take_material(table_, tiles_, local_of(tx), local_of(ty));
         chunk_.set_record(table_, tiles_, dirty_, x, y, other);
-        target.view->set_record(table_, tiles_, dirty_, target.x, target.y, own);
+        target->set_record(table_, tiles_, dirty_, local_of(tx), local_of(ty), own);
         return true;
     }
 
     bool swap_cells(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-        const Resolved first = resolve(x1, y1);
-        const Resolved second = resolve(x2, y2);
-        if (first.view == &chunk_ && second.view == &chunk_) {
-            return chunk_.swap(table_, tiles_, dirty_, {first.x, first.y}, {second.x, second.y});
+        const MaterialChunkView* first = view_of(x1, y1);
+        const MaterialChunkView* second = view_of(x2, y2);
+        if (first == &chunk_ && second == &chunk_) {
+            return chunk_.swap(table_, tiles_, dirty_, {local_of(x1), local_of(y1)},
+                               {local_of(x2), local_of(y2)});
         }
-        if (first.view == nullptr || second.view == nullptr) return false;
-        const Cell record2 = second.view->take_material(table_, tiles_, second.x, second.y);
-        const Cell record1 = first.view->take_material(table_, tiles_, first.x, first.y);
-        first.view->set_record(table_, tiles_, dirty_, first.x, first.y, record2);
-        second.view->set_record(table_, tiles_, dirty_, second.x, second.y, record1);
+        if (first == nullptr || second == nullptr) return false;
+        const Cell record2 = second->take_material(table_, tiles_, local_of(x2), local_of(y2));
+        const Cell record1 = first->take_material(table_, tiles_, local_of(x1), local_of(y1));
+        first->set_record(table_, tiles_, dirty_, local_of(x1), local_of(y1), record2);
+        second->set_record(table_, tiles_, dirty_, local_of(x2), local_of(y2), record1);
         return true;
     }
 
@@ -85,25 +86,25 @@ public:
     }
 
     bool set_material_at(int64_t wx, int64_t wy, Material material) {
-        const Resolved cell = resolve(wx, wy);
-        if (cell.view == nullptr) return false;
-        cell.view->set_record(table_, tiles_, dirty_, cell.x, cell.y,
-                              make_cell(material, UpdateState::AlreadyUpdated));
+        const MaterialChunkView* view = view_of(wx, wy);
+        if (view == nullptr) return false;
+        view->set_record(table_, tiles_, dirty_, local_of(wx), local_of(wy),
+                         make_cell(material, UpdateState::AlreadyUpdated));
         return true;
     }
 
     Cell take_material_at(int64_t wx, int64_t wy) {
-        const Resolved cell = resolve(wx, wy);
-        if (cell.view == nullptr) return EMPTY_CELL;
-        return cell.view->take_material(table_, tiles_, cell.x, cell.y);
+        const MaterialChunkView* view = view_of(wx, wy);
+        if (view == nullptr) return EMPTY_CELL;
+        return view->take_material(table_, tiles_, local_of(wx), local_of(wy));
     }
 
     WorldMaterialPosition chunk_origin() const { return {chunk_.origin_x, chunk_.origin_y}; }
 
     bool is_occupied(int64_t wx, int64_t wy) const {
-        const Resolved cell = resolve(wx, wy);
-        if (cell.view == nullptr) return true;  // the world's edge is a wall
-        return cell.view->is_occupied(table_, tiles_, cell.x, cell.y);
+        const MaterialChunkView* view = view_of(wx, wy);
+        if (view == nullptr) return true;  // the world's edge is a wall
+        return view->is_occupied(table_, tiles_, local_of(wx), local_of(wy));
     }
 
     ChaCha12Rng& rng() { return rng_; }
@@ -124,37 +125,31 @@ public:
     void remove_tile_at(int64_t wx, int64_t wy) { run_tile_action(table_.remove_tile, wx, wy); }
 
 private:
-    // A world cell as a chunk view and the cell's local position in it; no view when the
-    // chunk is missing.
-    struct Resolved {
-        const MaterialChunkView* view = nullptr;
-        uint64_t x = 0;
-        uint64_t y = 0;
-    };
-
-    // Most cells a rule touches lie in its own chunk: that path stays inline, the lookup of
-    // another chunk does not.
-    Resolved resolve(int64_t wx, int64_t wy) const {
-        if (material_chunk_key(wx, wy) == own_key_) [[likely]] {
-            return {&chunk_, static_cast<uint64_t>(wx - chunk_.origin_x),
-                    static_cast<uint64_t>(wy - chunk_.origin_y)};
-        }
-        return resolve_other(wx, wy);
+    // The view of the chunk holding a world cell, none when that chunk is missing. Most cells
+    // a rule touches lie in its own chunk: that path stays inline, the lookup of another chunk
+    // does not.
+    const MaterialChunkView* view_of(int64_t wx, int64_t wy) const {
+        const uint64_t key = material_chunk_key(wx, wy);
+        if (key == own_key_) [[likely]] return &chunk_;
+        return other_view(key);
     }
 
-    [[gnu::noinline]] Resolved resolve_other(int64_t wx, int64_t wy) const {
-        const MaterialChunkView* view = chunks_.views.get_key(material_chunk_key(wx, wy));
-        if (view == nullptr) return {};
-        return {view, static_cast<uint64_t>(wx - view->origin_x),
-                static_cast<uint64_t>(wy - view->origin_y)};
+    [[gnu::noinline]] const MaterialChunkView* other_view(uint64_t key) const {
+        return chunks_.views.get_key(key);
+    }
+
+    // A cell's place in the chunk that holds it: its world position minus 1024 times the chunk
+    // position, which is its low ten bits.
+    static constexpr uint64_t local_of(int64_t world) {
+        return static_cast<uint64_t>(world) & (MATERIAL_CHUNK_SIZE - 1);
     }
 
     // Hands the tile holding the world cell to a step callback, with the view of the chunk
     // that holds it; nothing when that chunk is missing.
     void run_tile_action(StepCallbacks::TileAction action, int64_t wx, int64_t wy) {
-        const Resolved cell = resolve(wx, wy);
-        if (cell.view == nullptr) return;
-        MaterialChunkView view = *cell.view;
+        const MaterialChunkView* found = view_of(wx, wy);
+        if (found == nullptr) return;
+        MaterialChunkView view = *found;
         action(tiles_, dirty_, table_, view, rng_, wx >> 3, wy >> 3);
     }
 
