@@ -1,7 +1,9 @@
 // Headless engine benchmark: builds each of the eight benchmark scenes into a world of the
-// benchmark's generated start chunks (tiles and walls from its seed, empty materials), runs
-// the scene's tick count and prints the mean World::step time per tick, on one thread and on
-// all cores, with a check that both runs end with the same cells.
+// benchmark's generated start chunks (tiles and walls from its seed, empty materials, zeroed
+// fullness grids kept current by the client's cell-change listener, as in the game), runs the
+// scene's tick count and prints the mean World::step time per tick (the step writing into the
+// tick's fullness view, as the game's main loop does), on one thread and on all cores, with a
+// check that both runs end with the same cells.
 //
 // Usage: engine_bench [--threads N] [--ticks N] [scene numbers...]
 //   default: all eight scenes, each at its own tick count, on 1 thread and on all cores;
@@ -22,7 +24,10 @@
 #include <tbb/task_arena.h>
 
 #include "benchmark/scenarios.h"
+#include "engine/cell_change_listener.h"
+#include "engine/fullness_map.h"
 #include "engine/fullness_view.h"
+#include "engine/light_position.h"
 #include "engine/hooks.h"
 #include "engine/material_chunks/material_chunk.h"
 #include "engine/tile_chunk.h"
@@ -35,6 +40,7 @@ namespace duskmire {
 namespace {
 
 constexpr uint64_t kSeed = 1251250;
+constexpr uint8_t kScaleIndex = 1;  // the benchmark's light cells per tile edge choice
 constexpr int32_t kFirstChunk = -1;
 constexpr int32_t kLastChunk = 3;
 
@@ -117,6 +123,14 @@ uint64_t checksum(const World& world) {
 Run run_scene(const StartArea& area, const Scenario& scenario, uint64_t ticks, int threads) {
     Shared<Hooks> hooks = Shared<Hooks>::make();
     auto world = std::make_unique<World>(hooks, kSeed);
+    const uint64_t light_multiplier = light_multiplier_of(kScaleIndex);
+    Shared<FullnessMap> fullness = Shared<FullnessMap>::make();
+    for (const TileChunk& chunk : area.tiles) {
+        fullness.borrow_mut()->insert(
+            chunk.position,
+            FullnessGrid(fullness_side(light_multiplier), chunk.position.x, chunk.position.y));
+    }
+    hooks.borrow_mut()->cell_changed_hooks.insert(CellChangeListener{fullness, light_multiplier});
     for (const TileChunk& chunk : area.tiles) world->tiles.borrow_mut()->insert(chunk.position, chunk);
     for (const WallChunk& chunk : area.walls) world->walls.borrow_mut()->insert(chunk.position, chunk);
     for (int32_t x = kFirstChunk; x <= kLastChunk; ++x) {
@@ -137,7 +151,12 @@ Run run_scene(const StartArea& area, const Scenario& scenario, uint64_t ticks, i
             run.load.critical_cells += load.critical_cells / static_cast<double>(ticks);
             run.load.regions += load.regions / static_cast<double>(ticks);
             const auto start = Clock::now();
-            world->step(hooks, FullnessView{});
+            {
+                auto grids = fullness.borrow_mut();
+                FullnessView view = grids->view();
+                view.light_multiplier = light_multiplier;
+                world->step(hooks, std::move(view));
+            }
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             total += ms;
             run.max_ms = std::max(run.max_ms, ms);
