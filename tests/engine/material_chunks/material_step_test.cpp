@@ -289,6 +289,23 @@ TEST(MaterialStep, AllTasksOfATickDrawTheSameNumbers) {
     }
 }
 
+TEST(MaterialStep, StepWritesReachNoHooks) {
+    // The step's writes go to the tick's fullness view only; the listeners registered in the
+    // hooks hear the writes made outside the step.
+    SimWorld sim;
+    sim.add_chunk(0, 0);
+    int heard = 0;
+    sim.hooks().borrow_mut()->cell_changed_hooks.insert(
+        [&heard](int32_t, int32_t, uint64_t, uint64_t, int64_t, int64_t, MaterialChange) {
+            ++heard;
+        });
+    sim.put(300, 300, Material::water({FlowDirection::Left}));
+    EXPECT_EQ(heard, 1);
+    sim.step(5);
+    EXPECT_EQ(heard, 1);
+    EXPECT_FALSE(sim.holds(300, 300, MaterialTag::Water));
+}
+
 TEST(MaterialStep, MissingChunkIsAWall) {
     SimWorld sim;
     sim.add_chunk(0, 0);
