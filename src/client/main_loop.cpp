@@ -122,6 +122,7 @@ std::optional<double> Client::run(std::optional<uint64_t> tick_limit, bool skip_
                     const auto walls = world_.walls.borrow();
                     const auto fullness = fullness_.borrow();
                     std::optional<FrameFuture> frame = renderer_.render(
+                        *tiles, *walls, *fullness, world_.materials,
                         static_cast<float>(player_.position.x - camera_.x),
                         static_cast<float>(player_.position.y - camera_.y), camera_.x, camera_.y);
                     previous_frame.reset();

@@ -28,22 +28,25 @@ std::shared_ptr<gpu::CommandBuffer> record_frame(
     DrawTimers& draw_timers, gpu::CommandBufferAllocator& command_buffer_allocator,
     gpu::MemoryAllocator& memory_allocator, const std::shared_ptr<gpu::Framebuffer>& framebuffer,
     const gpu::Queue& queue, RenderLayers& layers, float window_width, float window_height) {
-    (void)memory_allocator;
-    (void)layers;
-    (void)window_width;
-    (void)window_height;
     gpu::CommandBufferBuilder builder(command_buffer_allocator, queue.family_index(),
                                       gpu::CommandBufferUsage::MultipleSubmit);
     builder.begin_render_pass(framebuffer, MAIN_PASS_CLEAR_COLOR);
     // Each layer's draw records into this pass with its own blending, so later draws cover
-    // earlier ones. Every draw receives (memory_allocator, window_width, window_height,
-    // builder).
+    // earlier ones.
+    const float w = window_width;
+    const float h = window_height;
     timed(draw_timers.background, [] {});
     timed(draw_timers.wall, [] {});
-    timed(draw_timers.tile_back, [] {});
+    timed(draw_timers.tile_back, [&] {
+        if (layers.tile) layers.tile->draw_back(memory_allocator, w, h, builder);
+    });
     timed(draw_timers.player, [] {});
-    timed(draw_timers.material, [] {});
-    timed(draw_timers.tile, [] {});
+    timed(draw_timers.material, [&] {
+        if (layers.material) layers.material->draw(memory_allocator, w, h, builder, false);
+    });
+    timed(draw_timers.tile, [&] {
+        if (layers.tile) layers.tile->draw(memory_allocator, w, h, builder);
+    });
     timed(draw_timers.light, [] {});
     // The overlay's draw follows, untimed.
     builder.end_render_pass();

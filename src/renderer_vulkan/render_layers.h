@@ -1,11 +1,20 @@
 #pragma once
 
+#include <optional>
+
+#include "renderer_vulkan/material_layer.h"
+#include "renderer_vulkan/tile_layer.h"
+
 namespace duskmire {
 
 // The renderer's drawing layers, built in the order background, wall, player, material, tile,
 // lighting, overlay, each from the renderer's `RenderContext`; `record_frame` draws them in the
 // order background, wall, tile back, player, material, tile, light, overlay. Each joins here
 // as it is written; until then its place in the frame stays empty (its timer still runs).
-struct RenderLayers {};
+// Every present layer is made by the renderer's construction.
+struct RenderLayers {
+    std::optional<MaterialLayer> material;
+    std::optional<TileLayer> tile;
+};
 
 }  // namespace duskmire

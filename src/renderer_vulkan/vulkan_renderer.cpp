@@ -171,9 +171,10 @@ VulkanRenderer::Parts VulkanRenderer::Parts::build(uint8_t scale_index,
     // view of the mask image), lighting (also given `scale_index`), overlay.
     const RenderContext context{device,   memory_allocator, command_buffer_allocator,
                                 descriptor_set_allocator, queue, render_pass, width, height};
-    (void)context;
     (void)scale_index;
     RenderLayers layers{};
+    layers.material.emplace(context);
+    layers.tile.emplace(context, gpu::ImageView::create(mask.image));
 
     DrawTimers draw_timers = create_draw_timers();
     std::vector<std::shared_ptr<gpu::Framebuffer>> framebuffers =
@@ -232,7 +233,10 @@ VulkanRenderer::~VulkanRenderer() {
     if (device_ != nullptr) device_->wait_idle();
 }
 
-std::optional<FrameFuture> VulkanRenderer::render(float player_x, float player_y, double camera_x,
+std::optional<FrameFuture> VulkanRenderer::render(const TileMap& tiles, const WallMap& walls,
+                                                  const FullnessMap& fullness,
+                                                  const MaterialChunks& materials, float player_x,
+                                                  float player_y, double camera_x,
                                                   double camera_y) {
     const WindowSize size = window_->size();
     if (size.is_empty()) return std::nullopt;
@@ -253,7 +257,7 @@ std::optional<FrameFuture> VulkanRenderer::render(float player_x, float player_y
     prep_timers_.obtain_image.end();
     const uint32_t image_index = acquired->image_index;
 
-    prepare_layers(player_x, player_y, camera_x, camera_y);
+    prepare_layers({tiles, walls, fullness, materials}, player_x, player_y, camera_x, camera_y);
     draw_mask_pass(size);
 
     prep_timers_.update_framebuffer.begin();
@@ -291,12 +295,16 @@ bool VulkanRenderer::recreate_size_dependent_parts() {
     framebuffers_ = create_framebuffers(swapchain_->images(), render_pass_);
     mask_ = create_mask_target(*memory_allocator_, size.width, size.height, render_pass_,
                                capture_usage(options_));
-    // The resizing layers follow here: the background's viewport, the tile layer (with the
-    // tile count and a new view of the mask image), the lighting, the wall layer (tile
-    // count), the player's viewport and the material layer.
 
+    // The resizing layers: the background's viewport, the tile layer (with the tile count and
+    // a new view of the mask image), the lighting, the wall layer (tile count), the player's
+    // viewport and the material layer.
     const float width = static_cast<float>(size.width);
     const float height = static_cast<float>(size.height);
+    layers_.tile->resize(tiles.width, tiles.height, width, height, *descriptor_set_allocator_,
+                         gpu::ImageView::create(mask_.image));
+    layers_.material->resize(width, height, *descriptor_set_allocator_,
+                             *command_buffer_allocator_, *memory_allocator_);
     if (window_resized_) {
         window_resized_ = false;
         command_buffers_ =
@@ -312,14 +320,14 @@ bool VulkanRenderer::recreate_size_dependent_parts() {
     return true;
 }
 
-void VulkanRenderer::prepare_layers(float player_x, float player_y, double camera_x,
-                                    double camera_y) {
+void VulkanRenderer::prepare_layers(const FrameWorld& world, float player_x, float player_y,
+                                    double camera_x, double camera_y) {
     const VisibleArea area = compute_visible_area(camera_x, camera_y, VISIBLE_MARGIN_TILES);
-    (void)area;
     (void)player_x;
     (void)player_y;
     // Each stage hands the visible area (or the player's window position) to its layer.
     prep_timers_.tile.begin();
+    layers_.tile->scan_pass(area, world.tiles);
     prep_timers_.tile.end();
     prep_timers_.light.begin();
     prep_timers_.light.end();
@@ -328,16 +336,18 @@ void VulkanRenderer::prepare_layers(float player_x, float player_y, double camer
     prep_timers_.player.begin();
     prep_timers_.player.end();
     prep_timers_.material.begin();
+    layers_.material->update(area, world.materials.chunks);
     prep_timers_.material.end();
 }
 
 void VulkanRenderer::draw_mask_pass(WindowSize size) {
-    (void)size;
     gpu::CommandBufferBuilder builder(*command_buffer_allocator_, queue_->family_index(),
                                       gpu::CommandBufferUsage::OneTimeSubmit);
     builder.begin_render_pass(mask_.framebuffer, MASK_PASS_CLEAR_COLOR);
-    // The material layer draws the view's cells here with `is_for_tile_layer` set.
+    // The view's cells, mask cells in opaque blue, for the tile layer's masked blocks.
     draw_timers_.material.begin();
+    layers_.material->draw(*memory_allocator_, static_cast<float>(size.width),
+                           static_cast<float>(size.height), builder, true);
     draw_timers_.material.end();
     builder.end_render_pass();
     gpu::submit_and_wait(*queue_, builder.build(), "Failed to execute the mask pass");

@@ -5,6 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "engine/fullness_map.h"
+#include "engine/material_chunks/material_chunks.h"
+#include "engine/tile_chunk.h"
+#include "engine/wall_chunk.h"
 #include "renderer_vulkan/frame_timers.h"
 #include "renderer_vulkan/gpu/buffer.h"
 #include "renderer_vulkan/gpu/command_buffer.h"
@@ -49,11 +53,14 @@ public:
     VulkanRenderer(const VulkanRenderer&) = delete;
     VulkanRenderer& operator=(const VulkanRenderer&) = delete;
 
-    // Draws one frame around the camera (the world position of the window's top-left
-    // corner); the player's window position is `player_x`, `player_y`. Returns the frame's
-    // future, or none when no frame was submitted (minimised window, out-of-date swapchain,
-    // failed flush). Precondition: the previous frame's future has signalled.
-    std::optional<FrameFuture> render(float player_x, float player_y, double camera_x,
+    // Draws one frame of the world around the camera (the world position of the window's
+    // top-left corner); the player's window position is `player_x`, `player_y`. The maps are
+    // only read, for the whole call. Returns the frame's future, or none when no frame was
+    // submitted (minimised window, out-of-date swapchain, failed flush). Precondition: the
+    // previous frame's future has signalled.
+    std::optional<FrameFuture> render(const TileMap& tiles, const WallMap& walls,
+                                      const FullnessMap& fullness, const MaterialChunks& materials,
+                                      float player_x, float player_y, double camera_x,
                                       double camera_y);
 
     EventPump& event_pump() { return *event_pump_; }
@@ -90,11 +97,20 @@ private:
         VkExtent2D extent{};
     };
 
+    // What a frame draws from.
+    struct FrameWorld {
+        const TileMap& tiles;
+        const WallMap& walls;
+        const FullnessMap& fullness;
+        const MaterialChunks& materials;
+    };
+
     explicit VulkanRenderer(Parts&& parts);
 
     // Steps of `render`.
     bool recreate_size_dependent_parts();
-    void prepare_layers(float player_x, float player_y, double camera_x, double camera_y);
+    void prepare_layers(const FrameWorld& world, float player_x, float player_y, double camera_x,
+                        double camera_y);
     void draw_mask_pass(WindowSize size);
     std::optional<FrameFuture> submit_frame(uint32_t image_index,
                                             std::shared_ptr<gpu::Semaphore> image_ready);

@@ -20,7 +20,7 @@ TEST(FrameTime, At800x600) {
     constexpr int kFrames = 120;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kFrames; ++i) {
-        std::optional<FrameFuture> frame = renderer.render(0.0f, 0.0f, 100.0, 100.0);
+        std::optional<FrameFuture> frame = render_test::render_empty_world(renderer, 0.0f, 0.0f, 100.0, 100.0);
         ASSERT_TRUE(frame.has_value()) << "frame " << i;
         ASSERT_EQ(frame->wait(), VK_SUCCESS);
     }

@@ -70,9 +70,16 @@ std::string texel_text(uint32_t texel) {
            std::to_string((texel >> 16) & 0xff) + ", " + std::to_string(texel >> 24) + ")";
 }
 
+std::optional<FrameFuture> render_empty_world(VulkanRenderer& renderer, float player_x,
+                                              float player_y, double camera_x, double camera_y) {
+    static const EmptyWorld world;
+    return renderer.render(world.tiles, world.walls, world.fullness, world.materials, player_x,
+                           player_y, camera_x, camera_y);
+}
+
 bool render_and_wait(VulkanRenderer& renderer, int attempts) {
     for (int i = 0; i < attempts; ++i) {
-        std::optional<FrameFuture> frame = renderer.render(0.0f, 0.0f, 0.0, 0.0);
+        std::optional<FrameFuture> frame = render_empty_world(renderer, 0.0f, 0.0f, 0.0, 0.0);
         if (frame) {
             EXPECT_EQ(frame->wait(), VK_SUCCESS);
             return true;

@@ -3,10 +3,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <SDL2/SDL.h>
 
+#include "engine/fullness_map.h"
+#include "engine/material_chunks/material_chunks.h"
+#include "engine/tile_chunk.h"
+#include "engine/wall_chunk.h"
 #include "renderer_vulkan/gpu/image_download.h"
 #include "renderer_vulkan/vulkan_renderer.h"
 
@@ -36,6 +41,18 @@ size_t count_texels_off(const gpu::HostImage& image, uint32_t expected, int tole
 
 // "(r, g, b, a)" of a texel, for failure messages.
 std::string texel_text(uint32_t texel);
+
+// A world without chunks: frames of it show only what the renderer draws without one.
+struct EmptyWorld {
+    TileMap tiles = make_tile_map();
+    WallMap walls = make_wall_map();
+    FullnessMap fullness;
+    MaterialChunks materials{WorldCallbacks{}, 0};
+};
+
+// `VulkanRenderer::render` of an empty world.
+std::optional<FrameFuture> render_empty_world(VulkanRenderer& renderer, float player_x,
+                                              float player_y, double camera_x, double camera_y);
 
 // Renders frames until one is submitted (at most `attempts` calls), waits for it and returns
 // whether one was.

@@ -96,7 +96,7 @@ TimerCounts plus(TimerCounts counts, size_t draws, size_t material_draws, size_t
 
 gpu::HostImage capture_frame(VulkanRenderer& renderer) {
     renderer.capture_next_frame();
-    std::optional<FrameFuture> frame = renderer.render(0.0f, 0.0f, 0.0, 0.0);
+    std::optional<FrameFuture> frame = render_test::render_empty_world(renderer, 0.0f, 0.0f, 0.0, 0.0);
     EXPECT_TRUE(frame.has_value());
     if (frame) {
         EXPECT_EQ(frame->wait(), VK_SUCCESS);
@@ -228,7 +228,7 @@ TEST(RendererFrame, MinimisedWindowGivesNoFrame) {
                                                        render_test::WindowSizeOverride{0, 0}}) {
         render_test::set_window_size_override(size);
         testing::internal::CaptureStdout();
-        const std::optional<FrameFuture> frame = renderer.render(0.0f, 0.0f, 0.0, 0.0);
+        const std::optional<FrameFuture> frame = render_test::render_empty_world(renderer, 0.0f, 0.0f, 0.0, 0.0);
         const std::vector<std::string> lines = plain_lines(testing::internal::GetCapturedStdout());
         EXPECT_FALSE(frame.has_value()) << size.width << " x " << size.height;
         // No recreation, no timer samples, flags as they were.
