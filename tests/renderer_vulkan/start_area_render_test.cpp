@@ -151,7 +151,7 @@ TEST_F(StartAreaRendering, DISABLED_PrepTimings) {
         const auto [camera_x, camera_y] = StartArea::camera(width, height);
         const auto borrowed = area_->tiles.borrow();
         const TileMap& tiles = *borrowed;
-        std::vector<std::chrono::steady_clock::duration> tile_prep, material_prep;
+        std::vector<std::chrono::steady_clock::duration> tile_prep, material_prep, passes;
         for (int i = -10; i < 120; ++i) {
             const VisibleArea area = compute_visible_area(camera_x + i, camera_y, VISIBLE_MARGIN_TILES);
             const auto begin = std::chrono::steady_clock::now();
@@ -159,13 +159,18 @@ TEST_F(StartAreaRendering, DISABLED_PrepTimings) {
             const auto scanned = std::chrono::steady_clock::now();
             frame.update_materials(area, area_->materials);
             const auto updated = std::chrono::steady_clock::now();
+            frame.draw();
+            const auto drawn = std::chrono::steady_clock::now();
             if (i >= 0) {
                 tile_prep.push_back(scanned - begin);
                 material_prep.push_back(updated - scanned);
+                passes.push_back(drawn - updated);
             }
         }
-        std::printf("%ux%u: Tile Prep %.3f ms, Material Prep %.3f ms\n", width, height,
-                    mean_ms(tile_prep), mean_ms(material_prep));
+        std::printf(
+            "%ux%u: Tile Prep %.3f ms, Material Prep %.3f ms; mask and main pass with read-back "
+            "%.3f ms\n",
+            width, height, mean_ms(tile_prep), mean_ms(material_prep), mean_ms(passes));
     }
 }
 
