@@ -1,0 +1,158 @@
+// The renderer drawing a small world through its material and tile layers: a known block, a
+// torch, water, a masked stone block with mask cells under its left half only, and mask cells
+// without a block. The frame and the mask image are read back and checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "engine/material_color.h"
+#include "platform/logger.h"
+#include "render/render_harness.h"
+#include "renderer_vulkan/load_texture.h"
+#include "renderer_vulkan/vulkan_renderer.h"
+
+namespace duskmire {
+namespace {
+
+using render_test::rgba;
+using render_test::test_dir;
+using render_test::texel_near;
+using render_test::texel_text;
+
+constexpr int kTolerance = 2;
+const Material kWater = Material::water({FlowDirection::Right});
+const Material kMaskKeep = Material::plain(MaterialTag::MaskKeep);
+
+float srgb_to_linear(uint32_t byte) {
+    const float c = static_cast<float>(byte) / 255.0f;
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+// `color` (0xAABBGGRR) drawn with alpha blending over the opaque dark-grey clear colour, as
+// the sRGB swapchain image stores it: colour and alpha alike are source × source alpha +
+// destination × (1 − source alpha).
+uint32_t over_dark_grey(uint32_t color) {
+    const float alpha = static_cast<float>(color >> 24) / 255.0f;
+    std::array<uint8_t, 3> channels{};
+    for (int i = 0; i < 3; ++i) {
+        const float source = srgb_to_linear((color >> (8 * i)) & 0xff);
+        channels[i] = render_test::srgb_byte(source * alpha + 0.1f * (1.0f - alpha));
+    }
+    const float stored_alpha = alpha * alpha + (1.0f - alpha);
+    return rgba(channels[0], channels[1], channels[2],
+                static_cast<uint8_t>(std::lround(stored_alpha * 255.0f)));
+}
+
+const uint32_t kDarkGrey = over_dark_grey(0);
+
+// The pixel (u, v) of frame `frame` of a strip of `frames` frames.
+uint32_t strip_texel(const Picture& strip, uint32_t frames, uint32_t frame, uint32_t u, uint32_t v) {
+    const size_t i = (static_cast<size_t>(v) * strip.width + frame * (strip.width / frames) + u) * 4;
+    return rgba(strip.rgba[i], strip.rgba[i + 1], strip.rgba[i + 2], strip.rgba[i + 3]);
+}
+
+// Pixels of columns [first, last) of the 32 by 32 square at window pixel (x0, y0) that do not
+// show frame `frame` of `strip` over the dark grey.
+size_t pixels_off_frame(const gpu::HostImage& image, uint32_t x0, uint32_t y0, const Picture& strip,
+                        uint32_t frames, uint32_t frame, uint32_t first = 0, uint32_t last = 32) {
+    const uint32_t frame_width = strip.width / frames;
+    size_t off = 0;
+    for (uint32_t y = 0; y < 32; ++y) {
+        for (uint32_t x = first; x < last; ++x) {
+            const uint32_t expected = over_dark_grey(
+                strip_texel(strip, frames, frame, x * frame_width / 32, y * strip.height / 32));
+            off += !texel_near(image.texel(x0 + x, y0 + y), expected, kTolerance);
+        }
+    }
+    return off;
+}
+
+class WorldLayers : public ::testing::Test {
+protected:
+    WorldLayers() {
+        tiles_.insert({0, 0}, TileChunk({0, 0}));
+        materials_.chunks.insert({0, 0}, MaterialChunk(0, 0));
+    }
+
+    void put_tile(int64_t x, int64_t y, TileType type, uint8_t style,
+                  TileMask mask = TileMask::no()) {
+        *get_tile_mut(tiles_, {x, y}) = Tile{type, style, mask};
+    }
+
+    void put_cells(int64_t x0, int64_t y0, int64_t w, int64_t h, Material material) {
+        MaterialChunk& chunk = *materials_.chunks.get({0, 0});
+        for (int64_t y = y0; y < y0 + h; ++y) {
+            for (int64_t x = x0; x < x0 + w; ++x) {
+                chunk.cells[static_cast<size_t>(x + y * 1024)] =
+                    make_cell(material, UpdateState::NotUpdatedYet);
+            }
+        }
+    }
+
+    // One frame with the window's corner at the world's origin: tile t lies at pixel 32 t.
+    gpu::HostImage capture_frame(VulkanRenderer& renderer) {
+        renderer.capture_next_frame();
+        std::optional<FrameFuture> frame =
+            renderer.render(tiles_, walls_, fullness_, materials_, 0.0f, 0.0f, 0.0, 0.0);
+        EXPECT_TRUE(frame.has_value());
+        if (frame) EXPECT_EQ(frame->wait(), VK_SUCCESS);
+        std::optional<gpu::HostImage> image = renderer.take_captured_frame();
+        EXPECT_TRUE(image.has_value());
+        return image ? *image : gpu::HostImage{};
+    }
+
+    TileMap tiles_ = make_tile_map();
+    WallMap walls_ = make_wall_map();
+    FullnessMap fullness_;
+    MaterialChunks materials_{WorldCallbacks{}, 0};
+};
+
+TEST_F(WorldLayers, BlockTorchWaterAndMaskedStone) {
+    install_logger((test_dir() / "renderer.log").string());
+    RendererOptions options;
+    options.frame_capture = true;
+    VulkanRenderer renderer(1, options);
+
+    put_tile(2, 2, TileType::dirt(BlockShape::Alone), 13);
+    put_tile(4, 2, TileType::torch(TorchAttachment::Alone), 0);
+    put_cells(48, 16, 8, 8, kWater);  // tile (6, 2)
+    put_tile(8, 2, TileType::stone(BlockShape::Alone), 13, TileMask::amount(64));
+    put_cells(64, 16, 4, 8, kMaskKeep);  // the left half of tile (8, 2)
+    put_cells(80, 16, 8, 8, kMaskKeep);  // tile (10, 2), no block
+    const gpu::HostImage frame = capture_frame(renderer);
+    ASSERT_EQ(frame.width, 800u);
+    render_test::write_png(test_dir() / "frame.png", frame);
+
+    // The block's picture where the tile lies; the torch's likewise.
+    EXPECT_EQ(pixels_off_frame(frame, 64, 64, read_picture("sprites/dirt-1.png"), 20, 13), 0u);
+    EXPECT_EQ(pixels_off_frame(frame, 128, 64, read_picture("sprites/torch-1.png"), 3, 0), 0u);
+
+    // Water over the background, blended by its alpha of 200.
+    const uint32_t water = over_dark_grey(material_color(kWater));
+    EXPECT_EQ(render_test::count_texels_off(frame, water, kTolerance, 192, 64, 224, 96), 0u)
+        << "water should be " << texel_text(water) << ", is " << texel_text(frame.texel(200, 70));
+
+    // The masked stone block shows over its left half only, where the mask cells lie.
+    const Picture stone = read_picture("sprites/stone-1.png");
+    EXPECT_EQ(pixels_off_frame(frame, 256, 64, stone, 20, 13, 0, 16), 0u);
+    EXPECT_EQ(render_test::count_texels_off(frame, kDarkGrey, kTolerance, 272, 64, 288, 96), 0u);
+
+    // Mask cells are invisible in the main pass.
+    EXPECT_EQ(render_test::count_texels_off(frame, kDarkGrey, kTolerance, 320, 64, 352, 96), 0u);
+    // Everything away from the scene keeps the clear colour.
+    EXPECT_EQ(render_test::count_texels_off(frame, kDarkGrey, kTolerance, 0, 128, 800, 600), 0u);
+
+    // The mask image holds the mask cells in opaque pure blue.
+    const gpu::HostImage mask = renderer.read_mask_image();
+    render_test::write_png(test_dir() / "mask.png", mask);
+    const uint32_t blue = rgba(0, 0, 255, 255);
+    EXPECT_EQ(render_test::count_texels_off(mask, blue, 0, 256, 64, 272, 96), 0u);
+    EXPECT_EQ(render_test::count_texels_off(mask, blue, 0, 320, 64, 352, 96), 0u);
+    EXPECT_EQ(render_test::count_texels_off(mask, rgba(0, 0, 0, 0), 0, 272, 64, 320, 96), 0u);
+}
+
+}  // namespace
+}  // namespace duskmire
