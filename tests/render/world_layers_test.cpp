@@ -3,12 +3,21 @@
 // without a block. The frame and the mask image are read back and checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <iostream>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "engine/material_color.h"
+#include "engine/material_kind.h"
+#include "engine/world_gen.h"
+#include "platform/chacha.h"
 #include "platform/logger.h"
 #include "render/render_harness.h"
 #include "renderer_vulkan/load_texture.h"
@@ -152,6 +161,92 @@ TEST_F(WorldLayers, BlockTorchWaterAndMaskedStone) {
     EXPECT_EQ(render_test::count_texels_off(mask, blue, 0, 256, 64, 272, 96), 0u);
     EXPECT_EQ(render_test::count_texels_off(mask, blue, 0, 320, 64, 352, 96), 0u);
     EXPECT_EQ(render_test::count_texels_off(mask, rgba(0, 0, 0, 0), 0, 272, 64, 320, 96), 0u);
+}
+
+// The means that the renderer's timers log for `name` ("Avg <name>: <ms> ms"), in order.
+std::vector<double> logged_means(const std::string& name) {
+    spdlog::default_logger()->flush();
+    std::ifstream file(test_dir() / "renderer.log");
+    const std::regex line("\\] Avg " + name + ": ([0-9.]+) ms");
+    std::vector<double> means;
+    for (std::string text; std::getline(file, text);) {
+        std::smatch match;
+        if (std::regex_search(text, match, line)) means.push_back(std::stod(match[1]));
+    }
+    return means;
+}
+
+// "Tile Prep" and "Material Prep" over the generated start area of the game's world with
+// sand, water and smoke poured into its open air, 120 frames (one report of each timer) at
+// 800 x 600 and again after the window has grown to 1920 x 1080.
+TEST_F(WorldLayers, PrepTimesOverTheStartArea) {
+    install_logger((test_dir() / "renderer.log").string());
+    VulkanRenderer renderer(1);
+    {
+        auto tiles = Shared<TileMap>::make(make_tile_map());
+        auto walls = Shared<WallMap>::make(make_wall_map());
+        const WorldGen generator(1251252);
+        for (int32_t x = -1; x <= 3; ++x) {
+            for (int32_t y = -1; y <= 3; ++y) generator.generate_chunk(tiles, walls, {x, y});
+        }
+        tiles_ = std::move(*tiles.borrow_mut());
+        ChaCha12Rng rng(3);
+        for (int32_t x = -1; x <= 3; ++x) {
+            for (int32_t y = -1; y <= 3; ++y) {
+                if (!(x == 0 && y == 0)) materials_.chunks.insert({x, y}, MaterialChunk(x, y));
+            }
+        }
+        // Around the landing place, tile (47, -70): cells only where no block lies.
+        for (int64_t y = -700; y < -420; ++y) {
+            for (int64_t x = 100; x < 700; ++x) {
+                const Tile* tile = get_tile(tiles_, WorldMaterialPosition{x, y}.to_world_tile_position());
+                if (tile == nullptr || tile->kind() != TileKind::Empty) continue;
+                const MaterialKind kind = x < 300 ? MaterialKind::Sand
+                                          : x < 500 ? MaterialKind::Water
+                                                    : MaterialKind::Smoke;
+                MaterialChunk* chunk = materials_.chunks.get_at(x, y);
+                chunk->cells[WorldMaterialPosition{x, y}.to_chunk_material_position(chunk->origin()).index()] =
+                    make_cell(to_material(kind, rng), UpdateState::NotUpdatedYet);
+            }
+        }
+    }
+
+    const auto run_frames = [&](double width, double height) {
+        for (int i = 0; i < 120; ++i) {
+            const double camera_x = 47 * 32 - width / 2 + i;
+            const double camera_y = -64 * 32 - height / 2;
+            std::optional<FrameFuture> frame =
+                renderer.render(tiles_, walls_, fullness_, materials_, 0.0f, 0.0f, camera_x, camera_y);
+            ASSERT_TRUE(frame.has_value()) << "frame " << i;
+            ASSERT_EQ(frame->wait(), VK_SUCCESS);
+        }
+    };
+    run_frames(800, 600);
+
+    SDL_Window* window = renderer.window().handle();
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowSize(window, 1920, 1080);
+    ASSERT_TRUE(render_test::pump_events_until(renderer, [&] {
+        const WindowSize size = renderer.window().size();
+        return size.width == 1920 && size.height == 1080 && renderer.window_resized();
+    }));
+    run_frames(1920, 1080);
+
+    const std::vector<double> tile_prep = logged_means("Tile Prep");
+    const std::vector<double> material_prep = logged_means("Material Prep");
+    ASSERT_EQ(tile_prep.size(), 2u);
+    ASSERT_EQ(material_prep.size(), 2u);
+    std::cout << "800x600: Tile Prep " << tile_prep[0] << " ms, Material Prep " << material_prep[0]
+              << " ms\n1920x1080: Tile Prep " << tile_prep[1] << " ms, Material Prep "
+              << material_prep[1] << " ms" << std::endl;
+    RecordProperty("tile_prep_ms_800x600", std::to_string(tile_prep[0]));
+    RecordProperty("material_prep_ms_800x600", std::to_string(material_prep[0]));
+    RecordProperty("tile_prep_ms_1920x1080", std::to_string(tile_prep[1]));
+    RecordProperty("material_prep_ms_1920x1080", std::to_string(material_prep[1]));
+    // Each stage is a small part of a frame at 60 frames per second.
+    for (const double ms : {tile_prep[0], tile_prep[1], material_prep[0], material_prep[1]}) {
+        EXPECT_LT(ms, 4.0);
+    }
 }
 
 }  // namespace
