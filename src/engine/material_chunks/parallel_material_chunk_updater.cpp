@@ -59,14 +59,15 @@ constexpr Cell reset_mark(Cell cell) {
     return cell & keep;
 }
 
-// Resets a run of cells four at a time: the select is branch-free, so mixed rows of water and
-// air cost no mispredictions.
+// Resets a run of cells, four at a time where the compiler offers vector types: the select is
+// branch-free, so mixed rows of water and air cost no mispredictions.
 void reset_marks_in_row(Cell* cells, size_t count) {
+    size_t i = 0;
+#if defined(__GNUC__)
     using Lanes = uint32_t __attribute__((vector_size(16)));
     const Lanes empty_state = {EMPTY_CELL, EMPTY_CELL, EMPTY_CELL, EMPTY_CELL};
     const Lanes state_byte = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
     const Lanes payload = {0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu};
-    size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         Lanes lanes;
         std::memcpy(&lanes, cells + i, sizeof(lanes));
@@ -74,6 +75,7 @@ void reset_marks_in_row(Cell* cells, size_t count) {
         lanes &= (payload | is_empty);
         std::memcpy(cells + i, &lanes, sizeof(lanes));
     }
+#endif
     for (; i < count; ++i) cells[i] = reset_mark(cells[i]);
 }
 
