@@ -188,8 +188,14 @@ TEST_F(GameEndToEnd, WalksPoursAndPlacesWithKeyboardAndMouse) {
     std::this_thread::sleep_for(500ms);
     const Screenshot with_block = take_screenshot(x.display());
     keep(with_block, "block");
-    EXPECT_GT(with_block.difference(before_block, block_x - 24, block_y - 24, block_x + 24, block_y + 24), 10.0)
-        << "no block appeared under the cursor";
+    // The tile under the cursor lies within 32 pixels of it in every direction; a block covers
+    // most of its 32 by 32 pixels (a lone block has rounded corners).
+    const Rgb sky = before_block.at(block_x, block_y);
+    const auto sky_pixels = [&](const Screenshot& shot) {
+        return shot.count_near(sky, 2, block_x - 32, block_y - 32, block_x + 32, block_y + 32);
+    };
+    EXPECT_EQ(sky_pixels(before_block), 64 * 64) << "the block's place was not open sky";
+    EXPECT_LE(sky_pixels(with_block), 64 * 64 - 700) << "no block appeared under the cursor";
 
     quit_with_escape(*game);
     EXPECT_EQ(x.validation_messages(), "");
