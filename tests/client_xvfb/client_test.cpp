@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "client_xvfb/program.h"
 #include "client_xvfb/xvfb_session.h"
 #include "engine/light_position.h"
 #include "platform/logger.h"
@@ -29,6 +31,9 @@ std::vector<std::string> lines_of(const std::string& text) {
 // Every test runs in its own process with its own X server (one client, one SDL per process).
 class ClientTest : public ::testing::Test {
 protected:
+    // The renderer reads its pictures and font relative to the working directory.
+    ClientTest() { std::filesystem::current_path(testing_support::make_run_folder(x.directory())); }
+
     XvfbSession x{800, 600};
 
     void TearDown() override {
