@@ -10,7 +10,6 @@
 //   --threads runs only that thread count, --ticks overrides the tick counts (for profiling).
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -27,14 +26,14 @@
 #include "engine/cell_change_listener.h"
 #include "engine/fullness_map.h"
 #include "engine/fullness_view.h"
-#include "engine/light_position.h"
 #include "engine/hooks.h"
+#include "engine/light_position.h"
 #include "engine/material_chunks/material_chunk.h"
+#include "engine/material_chunks/region_scan.h"
 #include "engine/tile_chunk.h"
 #include "engine/wall_chunk.h"
 #include "engine/world.h"
 #include "engine/world_gen.h"
-#include "engine/material_chunks/region_scan.h"
 
 namespace duskmire {
 namespace {
@@ -67,36 +66,23 @@ StartArea generate_start_area() {
     return area;
 }
 
-// Work of one tick as the gathered regions show it, in cells of grown rectangles: all of it,
-// and the least any schedule on `threads` threads must run one after another (per bucket, the
-// larger of its biggest region and its share per thread).
+// Work of one tick as the active regions show it: their number and the cells of their grown
+// rectangles, which the step scans.
 struct TickLoad {
-    double cells = 0.0;
-    double critical_cells = 0.0;
     double regions = 0.0;
+    double cells = 0.0;
 };
 
-TickLoad tick_load(const World& world, int threads) {
-    std::array<double, 4> bucket_cells{};
-    std::array<double, 4> bucket_max{};
+TickLoad tick_load(const World& world) {
     TickLoad load;
     for (const auto& [key, chunk] : world.materials.chunks) {
         for (const UpdateRegion& region : chunk.regions) {
             if (!region.active) continue;
             const ScanRectangle rect = grow_rectangle(region);
-            const double area = static_cast<double>((rect.max_x - rect.min_x + 1) *
-                                                    (rect.max_y - rect.min_y + 1));
-            const int64_t x = chunk.origin_x + static_cast<int64_t>(region.col) * 64;
-            const int64_t y = chunk.origin_y + static_cast<int64_t>(region.row) * 64;
-            const size_t bucket = static_cast<size_t>(((x >> 6) & 1) + 2 * ((y >> 6) & 1));
-            bucket_cells[bucket] += area;
-            bucket_max[bucket] = std::max(bucket_max[bucket], area);
-            load.cells += area;
             load.regions += 1.0;
+            load.cells += static_cast<double>((rect.max_x - rect.min_x + 1) *
+                                              (rect.max_y - rect.min_y + 1));
         }
-    }
-    for (size_t b = 0; b < 4; ++b) {
-        load.critical_cells += std::max(bucket_max[b], bucket_cells[b] / threads);
     }
     return load;
 }
@@ -146,9 +132,8 @@ Run run_scene(const StartArea& area, const Scenario& scenario, uint64_t ticks, i
         using Clock = std::chrono::steady_clock;
         double total = 0.0;
         for (uint64_t tick = 0; tick < ticks; ++tick) {
-            const TickLoad load = tick_load(*world, threads);
+            const TickLoad load = tick_load(*world);
             run.load.cells += load.cells / static_cast<double>(ticks);
-            run.load.critical_cells += load.critical_cells / static_cast<double>(ticks);
             run.load.regions += load.regions / static_cast<double>(ticks);
             const auto start = Clock::now();
             {
@@ -204,27 +189,29 @@ int main(int argc, char** argv) {
     std::printf("Generating the start chunks (seed %llu)...\n", static_cast<unsigned long long>(kSeed));
     const StartArea area = generate_start_area();
 
-    std::printf("\n| scene | kind | ticks | 1 thread ms/tick (max) | %d threads ms/tick (max) | speedup | same cells |\n",
+    std::printf("\n| scene | kind | ticks | active regions, scanned cells per tick | 1 thread ms/tick "
+                "(max) | %d threads ms/tick (max) | speedup | same cells |\n",
                 cores);
-    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const size_t n : chosen) {
         if (n < 1 || n > scenarios.size()) continue;
         const Scenario& scenario = scenarios[n - 1];
         const uint64_t ticks = tick_override != 0 ? tick_override : scenario.ticks;
         if (only_threads != 0) {
             const Run run = run_scene(area, scenario, ticks, only_threads);
-            std::printf("| %zu | %d threads | %llu ticks | %.3f ms/tick (max %.2f) | %016llx | "
-                        "%.0f regions, %.0f cells, bound %.2fx |\n",
-                        n, only_threads, static_cast<unsigned long long>(ticks), run.mean_ms,
-                        run.max_ms, static_cast<unsigned long long>(run.checksum),
-                        run.load.regions, run.load.cells, run.load.cells / run.load.critical_cells);
+            std::printf("| %zu | %d threads | %llu ticks | %.0f regions, %.0f cells | "
+                        "%.3f ms/tick (max %.2f) | %016llx |\n",
+                        n, only_threads, static_cast<unsigned long long>(ticks), run.load.regions,
+                        run.load.cells, run.mean_ms, run.max_ms,
+                        static_cast<unsigned long long>(run.checksum));
             continue;
         }
         const Run one = run_scene(area, scenario, ticks, 1);
         const Run all = run_scene(area, scenario, ticks, cores);
-        std::printf("| %zu | %s %s | %llu | %.3f (%.2f) | %.3f (%.2f) | %.2fx | %s |\n", n,
-                    scene_name(scenario), scenario.is_outline ? "outline" : "checkerboard",
-                    static_cast<unsigned long long>(ticks), one.mean_ms, one.max_ms,
+        std::printf("| %zu | %s %s | %llu | %.0f, %.0f | %.3f (%.2f) | %.3f (%.2f) | %.2fx | %s |\n",
+                    n, scene_name(scenario), scenario.is_outline ? "outline" : "checkerboard",
+                    static_cast<unsigned long long>(ticks), all.load.regions, all.load.cells,
+                    one.mean_ms, one.max_ms,
                     all.mean_ms, all.max_ms, one.mean_ms / all.mean_ms,
                     one.checksum == all.checksum ? "yes" : "NO");
         std::fflush(stdout);
