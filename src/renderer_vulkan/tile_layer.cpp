@@ -6,6 +6,7 @@
 #include "renderer_vulkan/gpu/buffer.h"
 #include "renderer_vulkan/gpu/queue.h"
 #include "renderer_vulkan/load_texture.h"
+#include "renderer_vulkan/picture_stack.h"
 #include "shaders/spirv.h"
 
 namespace duskmire {
@@ -18,7 +19,16 @@ enum TileBinding : uint32_t {
     kSamplerBinding = 0,
     kTexturesBinding = 1,
     kMaskBinding = 2,
+    kPictureScalesBinding = 3,
 };
+
+TilePictureScales picture_scales(const TilePictures& pictures) {
+    TilePictureScales scales;
+    for (size_t kind = 0; kind < pictures.scales.size() && kind < kTileKinds; ++kind) {
+        scales.scale[kind] = {pictures.scales[kind][0], pictures.scales[kind][1], 0.0f, 0.0f};
+    }
+    return scales;
+}
 
 }  // namespace
 
@@ -48,9 +58,10 @@ std::shared_ptr<gpu::GraphicsPipeline> create_tile_pipeline(
     desc.blend = gpu::alpha_blending();
     desc.descriptor_sets = {{
         {kSamplerBinding, VK_DESCRIPTOR_TYPE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT},
-        {kTexturesBinding, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, kTileKinds,
-         VK_SHADER_STAGE_FRAGMENT_BIT},
+        {kTexturesBinding, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_FRAGMENT_BIT},
         {kMaskBinding, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT},
+        {kPictureScalesBinding, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1,
+         VK_SHADER_STAGE_GEOMETRY_BIT},
     }};
     desc.push_constant_ranges = {{VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_GEOMETRY_BIT, 0,
                                   sizeof(TilePushConstants)}};
@@ -59,15 +70,14 @@ std::shared_ptr<gpu::GraphicsPipeline> create_tile_pipeline(
     return gpu::GraphicsPipeline::create(device, desc);
 }
 
-std::vector<std::shared_ptr<gpu::ImageView>> load_tile_textures(
-    const std::vector<uint32_t>& kinds, gpu::CommandBufferBuilder& builder,
-    gpu::MemoryAllocator& memory_allocator) {
-    std::vector<std::shared_ptr<gpu::ImageView>> views;
-    views.reserve(kinds.size());
-    for (const uint32_t kind : kinds) {
-        views.push_back(load_texture(builder, memory_allocator, TILE_TEXTURE_PATHS[kind]));
-    }
-    return views;
+TilePictures load_tile_textures(const std::vector<uint32_t>& kinds,
+                                gpu::CommandBufferBuilder& builder,
+                                gpu::MemoryAllocator& memory_allocator) {
+    std::vector<Picture> pictures;
+    pictures.reserve(kinds.size());
+    for (const uint32_t kind : kinds) pictures.push_back(read_picture(TILE_TEXTURE_PATHS[kind]));
+    const PictureStack stack = stack_pictures(pictures);
+    return {upload_picture_stack(builder, memory_allocator, stack), stack.scales};
 }
 
 TileLayer::TileLayer(const RenderContext& context, std::shared_ptr<gpu::ImageView> mask_view) {
@@ -82,7 +92,11 @@ TileLayer::TileLayer(const RenderContext& context, std::shared_ptr<gpu::ImageVie
     gpu::CommandBufferBuilder uploads(*context.command_buffer_allocator,
                                       context.queue->family_index(),
                                       gpu::CommandBufferUsage::OneTimeSubmit);
-    textures_ = load_tile_textures({1, 2, 3, 4, 5}, uploads, *context.memory_allocator);
+    pictures_ = load_tile_textures({1, 2, 3, 4, 5}, uploads, *context.memory_allocator);
+    const TilePictureScales scales = picture_scales(pictures_);
+    picture_scales_ = gpu::Buffer::from_data<TilePictureScales>(
+        *context.memory_allocator, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT,
+        std::span<const TilePictureScales>(&scales, 1));
     sampler_ = gpu::Sampler::create(device, gpu::SamplerDesc{});
     mask_sampler_ = gpu::Sampler::create(device, gpu::SamplerDesc{});
     pipeline_ = create_tile_pipeline(device, std::move(vertex), std::move(geometry),
@@ -101,9 +115,10 @@ std::shared_ptr<gpu::DescriptorSet> TileLayer::create_descriptor_set(
     return gpu::DescriptorSet::create(
         allocator, pipeline_->layout()->set_layouts()[0],
         {gpu::DescriptorWrite::sampler(kSamplerBinding, sampler_),
-         gpu::DescriptorWrite::image_views(kTexturesBinding, 0, textures_),
+         gpu::DescriptorWrite::image_views(kTexturesBinding, 0, {pictures_.view}),
          gpu::DescriptorWrite::image_view_sampler(kMaskBinding, std::move(mask_view),
-                                                  mask_sampler_)});
+                                                  mask_sampler_),
+         gpu::DescriptorWrite::whole_buffer(kPictureScalesBinding, picture_scales_)});
 }
 
 void TileLayer::resize(uint32_t tiles_w, uint32_t tiles_h, float window_width,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/tile_chunk.h"
+#include "renderer_vulkan/gpu/buffer.h"
 #include "renderer_vulkan/gpu/command_buffer.h"
 #include "renderer_vulkan/gpu/descriptor_set.h"
 #include "renderer_vulkan/gpu/image.h"
@@ -33,6 +34,21 @@ struct TilePushConstants {
 static_assert(sizeof(TilePushConstants) == 100);
 static_assert(offsetof(TilePushConstants, projection) == 16);
 static_assert(offsetof(TilePushConstants, frames) == 80);
+
+// The five tile picture strips as the layers of one array image (layer = kind − 1), so that
+// the fragment stage samples one image whatever the kind. Each layer is padded to the largest
+// strip; `scales` tells the geometry stage which share of its layer a strip covers.
+struct TilePictures {
+    std::shared_ptr<gpu::ImageView> view;
+    std::vector<std::array<float, 2>> scales;
+};
+
+// The strips' shares of their layers as the geometry stage reads them (`TilePictureScales`,
+// std140: one vec4 per kind, x and y used).
+struct TilePictureScales {
+    std::array<std::array<float, 4>, 5> scale{};
+};
+static_assert(sizeof(TilePictureScales) == 80);
 
 // Draws the blocks in and around the window: once per frame the view's tiles are scanned into
 // one point per position (torches behind, every other kind in front); a geometry stage makes
@@ -72,7 +88,8 @@ private:
 
     std::shared_ptr<gpu::GraphicsPipeline> pipeline_;
     std::shared_ptr<gpu::DescriptorSet> descriptor_set_;
-    std::vector<std::shared_ptr<gpu::ImageView>> textures_;  // kinds 1 to 5
+    TilePictures pictures_;                           // kinds 1 to 5
+    std::shared_ptr<gpu::Buffer> picture_scales_;    // uniform `TilePictureScales`
     std::shared_ptr<gpu::Sampler> sampler_;
     std::shared_ptr<gpu::Sampler> mask_sampler_;
     TileInstances instances_;
@@ -94,9 +111,10 @@ std::shared_ptr<gpu::GraphicsPipeline> create_tile_pipeline(
     std::shared_ptr<gpu::ShaderModule> geometry, std::shared_ptr<gpu::ShaderModule> fragment,
     const std::shared_ptr<gpu::RenderPass>& render_pass);
 
-// For each kind in order, the picture of `TILE_TEXTURE_PATHS`, its upload recorded on
-// `builder`.
-std::vector<std::shared_ptr<gpu::ImageView>> load_tile_textures(
+// For each kind in order, the picture of `TILE_TEXTURE_PATHS` (read as `load_texture` reads
+// it, with its message for a file that cannot be read) as one layer of an array image, its
+// upload recorded on `builder`.
+TilePictures load_tile_textures(
     const std::vector<uint32_t>& kinds, gpu::CommandBufferBuilder& builder,
     gpu::MemoryAllocator& memory_allocator);
 

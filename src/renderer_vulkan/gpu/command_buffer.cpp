@@ -167,7 +167,7 @@ void CommandBufferBuilder::copy_buffer_to_image(std::shared_ptr<Buffer> source,
     tracker_.use(destination, ImageUse::transfer_destination(), barriers_);
     barriers_.record(handle_);
     VkBufferImageCopy region{};
-    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, destination->array_layers()};
     region.imageExtent = {destination->extent().width, destination->extent().height, 1};
     vkCmdCopyBufferToImage(handle_, source->handle(), destination->handle(),
                            VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);

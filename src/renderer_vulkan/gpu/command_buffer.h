@@ -118,7 +118,8 @@ public:
     void draw(uint32_t vertex_count, uint32_t instance_count = 1, uint32_t first_vertex = 0,
               uint32_t first_instance = 0);
 
-    // The whole image from a tightly packed buffer, starting at offset 0.
+    // The whole image, every layer, from a tightly packed buffer (layer after layer), starting
+    // at offset 0.
     void copy_buffer_to_image(std::shared_ptr<Buffer> source, std::shared_ptr<Image> destination);
     // The whole image into a tightly packed buffer, readable by the host once the submission
     // has completed.

@@ -22,7 +22,7 @@ std::shared_ptr<Image> Image::create(MemoryAllocator& allocator, const ImageDesc
     info.format = desc.format;
     info.extent = {desc.extent.width, desc.extent.height, 1};
     info.mipLevels = 1;
-    info.arrayLayers = 1;
+    info.arrayLayers = desc.array_layers;
     info.samples = VK_SAMPLE_COUNT_1_BIT;
     info.tiling = VK_IMAGE_TILING_OPTIMAL;
     info.usage = desc.usage;
@@ -64,9 +64,10 @@ std::shared_ptr<ImageView> ImageView::create(std::shared_ptr<Image> image) {
     VkImageViewCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
     info.image = image->handle();
-    info.viewType = VK_IMAGE_VIEW_TYPE_2D;
+    const uint32_t layers = image->array_layers();
+    info.viewType = layers == 1 ? VK_IMAGE_VIEW_TYPE_2D : VK_IMAGE_VIEW_TYPE_2D_ARRAY;
     info.format = image->format();
-    info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, layers};
     VkImageView handle = VK_NULL_HANDLE;
     check(vkCreateImageView(image->device()->handle(), &info, nullptr, &handle),
           "Could not create an image view");

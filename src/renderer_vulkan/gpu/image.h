@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "renderer_vulkan/gpu/memory_allocator.h"
@@ -7,11 +8,12 @@
 
 namespace duskmire::gpu {
 
-// A 2D image with one mip level and one array layer.
+// A 2D image with one mip level and `array_layers` layers of the same extent.
 struct ImageDesc {
     VkFormat format = VK_FORMAT_UNDEFINED;
     VkExtent2D extent{};
     VkImageUsageFlags usage = 0;
+    uint32_t array_layers = 1;
 };
 
 // The layout an image rests in between command buffers: what its usage most needs. Every
@@ -39,6 +41,7 @@ public:
     VkFormat format() const { return desc_.format; }
     VkExtent2D extent() const { return desc_.extent; }
     VkImageUsageFlags usage() const { return desc_.usage; }
+    uint32_t array_layers() const { return desc_.array_layers; }
     const std::shared_ptr<Device>& device() const { return device_; }
 
     VkImageLayout resting_layout() const { return resting_layout_; }
@@ -56,7 +59,8 @@ private:
     std::shared_ptr<const void> owner_;
 };
 
-// A view of a whole image, 2D, in the image's format.
+// A view of a whole image in the image's format: 2D for an image of one layer, a 2D array over
+// every layer otherwise.
 class ImageView {
 public:
     // Fatal when the device refuses it.

@@ -43,7 +43,7 @@ ImageUse ImageUse::sampled(VkShaderStageFlags shader_stages) {
             VK_ACCESS_SHADER_READ_BIT, false};
 }
 
-void BarrierBatch::add(VkImage image, VkImageLayout old_layout, VkImageLayout new_layout,
+void BarrierBatch::add(const Image& image, VkImageLayout old_layout, VkImageLayout new_layout,
                        VkPipelineStageFlags src, VkAccessFlags src_access,
                        VkPipelineStageFlags dst, VkAccessFlags dst_access) {
     VkImageMemoryBarrier barrier{};
@@ -54,8 +54,9 @@ void BarrierBatch::add(VkImage image, VkImageLayout old_layout, VkImageLayout ne
     barrier.newLayout = new_layout;
     barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
     barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = image;
-    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    barrier.image = image.handle();
+    // An image moves between layouts whole, every layer at once.
+    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, image.array_layers()};
     image_barriers.push_back(barrier);
     src_stages |= src;
     dst_stages |= dst;
@@ -75,14 +76,14 @@ void ImageTracker::use(const std::shared_ptr<Image>& image, const ImageUse& use,
         const VkImageLayout resting = image->resting_layout();
         const bool dirty = use.layout != resting || use.writes;
         if (dirty) {
-            batch.add(image->handle(), resting, use.layout, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0,
+            batch.add(*image, resting, use.layout, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0,
                       use.stages, use.access);
         }
         states_.push_back({image, use.layout, use.stages, use.access, use.writes, dirty});
         return;
     }
     if (use.layout != state->layout || use.writes || state->written) {
-        batch.add(image->handle(), state->layout, use.layout, state->stages,
+        batch.add(*image, state->layout, use.layout, state->stages,
                   state->written ? state->access : 0, use.stages, use.access);
         state->layout = use.layout;
         state->stages = use.stages;
@@ -103,7 +104,7 @@ VkImageLayout ImageTracker::layout(const Image& image) const {
 void ImageTracker::finish(BarrierBatch& batch) const {
     for (const State& state : states_) {
         if (!state.dirty) continue;
-        batch.add(state.image->handle(), state.layout, state.image->resting_layout(), state.stages,
+        batch.add(*state.image, state.layout, state.image->resting_layout(), state.stages,
                   state.written ? state.access : 0, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
                   kAllMemoryAccess);
     }
@@ -119,7 +120,7 @@ std::vector<std::shared_ptr<Image>> ImageTracker::images() const {
 void ImageTracker::initialize(const std::vector<std::shared_ptr<Image>>& images,
                               BarrierBatch& batch) {
     for (const std::shared_ptr<Image>& image : images) {
-        batch.add(image->handle(), VK_IMAGE_LAYOUT_UNDEFINED, image->resting_layout(),
+        batch.add(*image, VK_IMAGE_LAYOUT_UNDEFINED, image->resting_layout(),
                   VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
                   kAllMemoryAccess);
     }

@@ -29,7 +29,8 @@ struct BarrierBatch {
     std::vector<VkImageMemoryBarrier> image_barriers;
 
     bool empty() const { return image_barriers.empty(); }
-    void add(VkImage image, VkImageLayout old_layout, VkImageLayout new_layout,
+    // A barrier over every layer of `image`.
+    void add(const Image& image, VkImageLayout old_layout, VkImageLayout new_layout,
              VkPipelineStageFlags src_stages, VkAccessFlags src_access,
              VkPipelineStageFlags dst_stages, VkAccessFlags dst_access);
     // Records the batch (nothing when empty) and clears it.
