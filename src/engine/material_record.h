@@ -1,6 +1,8 @@
 #pragma once
 
 #include <bit>
+#include <cstring>
+#include <type_traits>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -48,6 +50,19 @@ constexpr Material cell_material(Cell cell) {
 constexpr OptionalMaterial cell_optional_material(Cell cell) {
     if (cell_is_empty(cell)) return OptionalMaterial::none();
     return cell_material(cell);
+}
+
+// The change between two stored cells as the listeners receive it, assembled in a register.
+inline MaterialChange cell_change(Cell old_cell, Cell new_cell) {
+    const auto bits = [](Cell cell) -> uint64_t {
+        return cell_is_empty(cell) ? NO_MATERIAL_TAG : (cell & 0x00FFFFFFu);
+    };
+    const uint64_t packed = bits(old_cell) | bits(new_cell) << 24;
+    MaterialChange change;
+    static_assert(sizeof(MaterialChange) == 6 && std::is_trivially_copyable_v<MaterialChange>);
+    static_assert(std::endian::native == std::endian::little, "the packing assumes byte order");
+    std::memcpy(static_cast<void*>(&change), &packed, sizeof(change));
+    return change;
 }
 
 constexpr Cell make_cell(Material material, UpdateState state) {

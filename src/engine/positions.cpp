@@ -19,15 +19,10 @@ std::string record_text(std::string_view type, const A& x, const B& y) {
 
 }  // namespace
 
-ChunkTilePosition WorldTilePosition::to_chunk_tile_position(WorldTilePosition origin) const {
-    const int64_t dx = x - origin.x;
-    const int64_t dy = y - origin.y;
-    if (dx < 0 || dy < 0) {
+[[noreturn]] void chunk_tile_position_failed(WorldTilePosition origin, WorldTilePosition p, int64_t r) {
         fatal("Failed to convert world tile position to chunk tile position. Origin: " +
-              to_string(origin) + ". World Tile Pos: " + to_string(*this) +
-              ". Result: " + std::to_string(dx < 0 ? dx : dy));
-    }
-    return {static_cast<uint64_t>(dx), static_cast<uint64_t>(dy)};
+              to_string(origin) + ". World Tile Pos: " + to_string(p) +
+              ". Result: " + std::to_string(r));
 }
 
 ChunkMaterialPosition WorldMaterialPosition::to_chunk_material_position(
@@ -42,12 +37,7 @@ ChunkMaterialPosition WorldMaterialPosition::to_chunk_material_position(
     return {static_cast<uint64_t>(dx), static_cast<uint64_t>(dy)};
 }
 
-WorldMaterialPosition ChunkMaterialPosition::to_world_material_position(
-    WorldMaterialPosition origin) const {
-    constexpr uint64_t kMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-    if (x > kMax || y > kMax) fatal("Invalid position. " + to_string(*this));
-    return {origin.x + static_cast<int64_t>(x), origin.y + static_cast<int64_t>(y)};
-}
+[[noreturn]] void invalid_chunk_material_position(ChunkMaterialPosition p) { fatal("Invalid position. " + to_string(p)); }
 
 std::string to_string(const WorldPosition& p) {
     return record_text("WorldPosition", double_text(p.x), double_text(p.y));

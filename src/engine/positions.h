@@ -62,7 +62,7 @@ struct WorldTilePosition {
     // The tile's top-left cell.
     constexpr WorldMaterialPosition to_world_material_position() const;
     // Difference to the chunk's origin; a negative difference is fatal.
-    ChunkTilePosition to_chunk_tile_position(WorldTilePosition origin) const;
+    inline ChunkTilePosition to_chunk_tile_position(WorldTilePosition origin) const;
     constexpr double world_x() const { return static_cast<double>(x * TILE_SIZE); }
     constexpr double world_y() const { return static_cast<double>(y * TILE_SIZE); }
 
@@ -75,7 +75,7 @@ struct ChunkMaterialPosition {
     uint64_t y = 0;
     constexpr uint64_t index() const { return x + y * MATERIAL_CHUNK_SIZE; }
     // origin + this; a coordinate that does not fit a signed 64-bit value is fatal.
-    WorldMaterialPosition to_world_material_position(WorldMaterialPosition origin) const;
+    inline WorldMaterialPosition to_world_material_position(WorldMaterialPosition origin) const;
     friend bool operator==(const ChunkMaterialPosition&, const ChunkMaterialPosition&) = default;
 };
 
@@ -130,4 +130,18 @@ std::ostream& operator<<(std::ostream& out, const WorldMaterialPosition& p);
 std::ostream& operator<<(std::ostream& out, const ChunkPosition& p);
 std::ostream& operator<<(std::ostream& out, const ChunkMaterialPosition& p);
 
+
+[[noreturn]] void chunk_tile_position_failed(WorldTilePosition origin, WorldTilePosition p, int64_t r);
+[[noreturn]] void invalid_chunk_material_position(ChunkMaterialPosition p);
+inline ChunkTilePosition WorldTilePosition::to_chunk_tile_position(WorldTilePosition origin) const {
+    const int64_t dx = x - origin.x;
+    const int64_t dy = y - origin.y;
+    if (dx < 0 || dy < 0) [[unlikely]] chunk_tile_position_failed(origin, *this, dx < 0 ? dx : dy);
+    return {static_cast<uint64_t>(dx), static_cast<uint64_t>(dy)};
+}
+inline WorldMaterialPosition ChunkMaterialPosition::to_world_material_position(WorldMaterialPosition origin) const {
+    constexpr uint64_t kMax = static_cast<uint64_t>(INT64_MAX);
+    if (x > kMax || y > kMax) [[unlikely]] invalid_chunk_material_position(*this);
+    return {origin.x + static_cast<int64_t>(x), origin.y + static_cast<int64_t>(y)};
+}
 }  // namespace duskmire

@@ -96,8 +96,8 @@ inline void MaterialChunkView::set_record(const StepCallbacks& table, const Unsa
     Cell& cell = cells.get_mut(checked_index(x, y));
     const Cell previous = cell;
     cell = record;
-    notify(table, tiles, x, y, cell_optional_material(previous), cell_optional_material(record));
     const WorldMaterialPosition world = world_position(x, y);
+    table.notify(tiles, chunk_x, chunk_y, x, y, world.x, world.y, cell_change(previous, record));
     dirty.mark(world.x, world.y);
 }
 
@@ -106,7 +106,8 @@ inline Cell MaterialChunkView::take_material(const StepCallbacks& table, const U
     Cell& cell = cells.get_mut(checked_index(x, y));
     const Cell previous = cell;
     cell = EMPTY_CELL;
-    notify(table, tiles, x, y, cell_optional_material(previous), OptionalMaterial::none());
+    const WorldMaterialPosition world = world_position(x, y);
+    table.notify(tiles, chunk_x, chunk_y, x, y, world.x, world.y, cell_change(previous, EMPTY_CELL));
     return cell_is_empty(previous) ? EMPTY_CELL : previous;
 }
 
@@ -133,14 +134,14 @@ inline bool MaterialChunkView::swap(const StepCallbacks& table, const UnsafeTile
 
     const WorldMaterialPosition world_a = world_position(a.x, a.y);
     const WorldMaterialPosition world_b = world_position(b.x, b.y);
-    const OptionalMaterial material_a = cell_optional_material(old_a);
-    const OptionalMaterial material_b = cell_optional_material(old_b);
-    table.on_material_set(tiles, chunk_x, chunk_y, a.x, a.y, material_b);
-    table.on_material_set(tiles, chunk_x, chunk_y, b.x, b.y, material_a);
+    const MaterialChange change_a = cell_change(old_a, old_b);
+    const MaterialChange change_b = cell_change(old_b, old_a);
+    table.on_material_set(tiles, chunk_x, chunk_y, a.x, a.y, change_a.new_material);
+    table.on_material_set(tiles, chunk_x, chunk_y, b.x, b.y, change_b.new_material);
     table.on_cell_changed(*table.fullness, tiles, chunk_x, chunk_y, a.x, a.y, world_a.x, world_a.y,
-                          {material_a, material_b});
+                          change_a);
     table.on_cell_changed(*table.fullness, tiles, chunk_x, chunk_y, b.x, b.y, world_b.x, world_b.y,
-                          {material_b, material_a});
+                          change_b);
     mark_updated(dirty, a.x, a.y);
     mark_updated(dirty, b.x, b.y);
     return true;
