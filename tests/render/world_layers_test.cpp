@@ -107,7 +107,9 @@ protected:
         std::optional<FrameFuture> frame =
             renderer.render(tiles_, walls_, fullness_, materials_, 0.0f, 0.0f, 0.0, 0.0);
         EXPECT_TRUE(frame.has_value());
-        if (frame) EXPECT_EQ(frame->wait(), VK_SUCCESS);
+        if (frame) {
+            EXPECT_EQ(frame->wait(), VK_SUCCESS);
+        }
         std::optional<gpu::HostImage> image = renderer.take_captured_frame();
         EXPECT_TRUE(image.has_value());
         return image ? *image : gpu::HostImage{};

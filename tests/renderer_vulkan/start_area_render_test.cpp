@@ -146,7 +146,7 @@ double mean_ms(const std::vector<std::chrono::steady_clock::duration>& samples) 
 // Mean "Tile Prep" and "Material Prep" over 120 frames (the timers' sample count) at the
 // window sizes of the game's defaults and a full-HD screen, the camera moving a pixel a frame.
 TEST_F(StartAreaRendering, DISABLED_PrepTimings) {
-    for (const auto [width, height] : {std::pair{800u, 600u}, std::pair{1920u, 1080u}}) {
+    for (const auto& [width, height] : {std::pair{800u, 600u}, std::pair{1920u, 1080u}}) {
         LayerFrame frame(*gpu_, width, height);
         const auto [camera_x, camera_y] = StartArea::camera(width, height);
         const auto borrowed = area_->tiles.borrow();

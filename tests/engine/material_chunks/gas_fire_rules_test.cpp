@@ -74,7 +74,9 @@ TEST_P(MethaneMoveTest, MovesOnTheFourthUpdate) {
     for (const auto& [dx, dy] : c.stones) sim.put(kX + dx, kY + dy, kStone);
     run_methane(0, seed_with_top(2, 3), c.tick);
     EXPECT_EQ(at(c.dx, c.dy), make_cell(Material::methane({c.direction}), UpdateState::AlreadyUpdated));
-    if (c.dx != 0 || c.dy != 0) EXPECT_TRUE(cell_is_empty(at(0, 0)));
+    if (c.dx != 0 || c.dy != 0) {
+        EXPECT_TRUE(cell_is_empty(at(0, 0)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

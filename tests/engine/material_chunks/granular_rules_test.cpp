@@ -104,7 +104,9 @@ TEST_P(GranularSlideTest, OnAPileSlidesRightElseLeftElseRests) {
     run(ordinary_seed());
     const int64_t dy = c.expected_dx == 0 ? 0 : 1;
     EXPECT_EQ(sim.cell(kX + c.expected_dx, kY + dy), make_cell(kSand, UpdateState::AlreadyUpdated));
-    if (c.expected_dx != 0) EXPECT_TRUE(cell_is_empty(sim.cell(kX, kY)));
+    if (c.expected_dx != 0) {
+        EXPECT_TRUE(cell_is_empty(sim.cell(kX, kY)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GranularSlideTest,
