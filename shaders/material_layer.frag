@@ -15,12 +15,20 @@ layout(push_constant) uniform PushConstantData {
     int is_for_tile_layer;
 } pc;
 
+// A fully transparent fragment leaves the target as it is under the alpha blending, so it is
+// discarded rather than blended: same picture, and most of the view (empty cells, the sky) then
+// costs no blending and no write.
 void main() {
-    vec4 color = texture(tex, tex_coords);
+    // Nearest sampling of the one level at a fragment centre is the texel under it: fetched
+    // directly, with no level-of-detail work. The centres never fall on a texel border (a texel
+    // covers 4 by 4 pixels from a whole pixel), and the quad spans the texture exactly.
+    vec4 color = texelFetch(tex, ivec2(tex_coords * vec2(textureSize(tex, 0))), 0);
+    if (color.a == 0.0) {
+        discard;
+    }
     if (pc.is_for_tile_layer == 0 && color.r == 0.0 && color.b == 1.0 && color.g == 0.0 &&
         color.a == 1.0) {
-        f_color = vec4(0.0, 0.0, 0.0, 0.0);
-    } else {
-        f_color = color;
+        discard;  // (0, 0, 0, 0): mask cells are never seen
     }
+    f_color = color;
 }

@@ -22,12 +22,16 @@ void main() {
         vec4 mat_color = texelFetch(mask, ivec2(gl_FragCoord.xy), 0);
         visible = mat_color.b == 1.0 && mat_color.a == 1.0;
     }
-    if (visible) {
-        // The pictures have one level, so level 0 is what an implicit level would give, also
-        // where neighbouring pixels of a masked tile are hidden.
-        f_color = textureLod(sampler2DArray(textures, samp), vec3(tex_coords, float(tileId - 1u)),
-                             0.0);
-    } else {
-        f_color = vec4(0.0, 0.0, 0.0, 0.0);
+    // A hidden fragment would be (0, 0, 0, 0), which the alpha blending leaves without effect:
+    // it is discarded instead, as is a fully transparent texel of a picture.
+    if (!visible) {
+        discard;
+    }
+    // The pictures have one level, so level 0 is what an implicit level would give, also where
+    // neighbouring pixels of a masked tile are hidden.
+    f_color = textureLod(sampler2DArray(textures, samp), vec3(tex_coords, float(tileId - 1u)),
+                         0.0);
+    if (f_color.a == 0.0) {
+        discard;
     }
 }
