@@ -190,9 +190,9 @@ int main(int argc, char** argv) {
     const StartArea area = generate_start_area();
 
     std::printf("\n| scene | kind | ticks | active regions, scanned cells per tick | 1 thread ms/tick "
-                "(max) | %d threads ms/tick (max) | speedup | same cells |\n",
+                "(max) | %d threads ms/tick (max) | speedup | same cells | cells checksum |\n",
                 cores);
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (const size_t n : chosen) {
         if (n < 1 || n > scenarios.size()) continue;
         const Scenario& scenario = scenarios[n - 1];
@@ -208,12 +208,14 @@ int main(int argc, char** argv) {
         }
         const Run one = run_scene(area, scenario, ticks, 1);
         const Run all = run_scene(area, scenario, ticks, cores);
-        std::printf("| %zu | %s %s | %llu | %.0f, %.0f | %.3f (%.2f) | %.3f (%.2f) | %.2fx | %s |\n",
+        std::printf("| %zu | %s %s | %llu | %.0f, %.0f | %.3f (%.2f) | %.3f (%.2f) | %.2fx | %s | "
+                    "%016llx |\n",
                     n, scene_name(scenario), scenario.is_outline ? "outline" : "checkerboard",
                     static_cast<unsigned long long>(ticks), all.load.regions, all.load.cells,
                     one.mean_ms, one.max_ms,
                     all.mean_ms, all.max_ms, one.mean_ms / all.mean_ms,
-                    one.checksum == all.checksum ? "yes" : "NO");
+                    one.checksum == all.checksum ? "yes" : "NO",
+                    static_cast<unsigned long long>(one.checksum));
         std::fflush(stdout);
     }
     return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -54,7 +55,7 @@ public:
         if (entries_.size() * 2 > slots_.size()) {
             rebuild_index(entries_.size());
         } else {
-            place(key, static_cast<uint32_t>(entries_.size() - 1));
+            place(key, &entries_.back()->second);
         }
     }
 
@@ -62,8 +63,11 @@ public:
     const Chunk* get(ChunkPosition position) const { return get_key(chunk_key(position)); }
 
     Chunk* get_key(uint64_t key) {
-        const uint32_t slot = find_slot(key);
-        return slot == kNone ? nullptr : &entries_[slots_[slot].entry]->second;
+        const uint32_t mask = static_cast<uint32_t>(slots_.size() - 1);
+        for (uint32_t slot = home(key);; slot = (slot + 1) & mask) {
+            const Slot& s = slots_[slot];
+            if (s.chunk == nullptr || s.key == key) return s.chunk;
+        }
     }
     const Chunk* get_key(uint64_t key) const { return const_cast<ChunkMap*>(this)->get_key(key); }
 
@@ -74,9 +78,11 @@ public:
     std::optional<Chunk> remove(ChunkPosition position) {
         const uint32_t slot = find_slot(chunk_key(position));
         if (slot == kNone) return std::nullopt;
-        const uint32_t index = slots_[slot].entry;
-        std::optional<Chunk> chunk(std::move(entries_[index]->second));
-        entries_.erase(entries_.begin() + index);
+        const Chunk* found = slots_[slot].chunk;
+        const auto entry = std::find_if(entries_.begin(), entries_.end(),
+                                        [found](const auto& e) { return &e->second == found; });
+        std::optional<Chunk> chunk(std::move((*entry)->second));
+        entries_.erase(entry);
         rebuild_index(entries_.size());
         return chunk;
     }
@@ -112,9 +118,11 @@ public:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
+    // A slot points at its chunk itself, so a lookup is one load from the table and no
+    // detour through the entry list.
     struct Slot {
         uint64_t key = 0;
-        uint32_t entry = kNone;  // index into entries_, kNone for a free slot
+        Chunk* chunk = nullptr;  // null for a free slot
     };
 
     // Fibonacci hashing spreads the packed (y, x) key over the table's power-of-two size.
@@ -126,16 +134,16 @@ private:
         const uint32_t mask = static_cast<uint32_t>(slots_.size() - 1);
         for (uint32_t slot = home(key);; slot = (slot + 1) & mask) {
             const Slot& s = slots_[slot];
-            if (s.entry == kNone) return kNone;
+            if (s.chunk == nullptr) return kNone;
             if (s.key == key) return slot;
         }
     }
 
-    void place(uint64_t key, uint32_t entry) {
+    void place(uint64_t key, Chunk* chunk) {
         const uint32_t mask = static_cast<uint32_t>(slots_.size() - 1);
         uint32_t slot = home(key);
-        while (slots_[slot].entry != kNone) slot = (slot + 1) & mask;
-        slots_[slot] = {key, entry};
+        while (slots_[slot].chunk != nullptr) slot = (slot + 1) & mask;
+        slots_[slot] = {key, chunk};
     }
 
     // Sizes the table to at least twice `count` (and at least 4 slots) and re-places every entry.
@@ -143,7 +151,7 @@ private:
         const size_t capacity = std::bit_ceil(std::max<size_t>(4, count * 2));
         slots_.assign(capacity, Slot{});
         shift_ = 64 - std::countr_zero(capacity);
-        for (uint32_t i = 0; i < entries_.size(); ++i) place(entries_[i]->first, i);
+        for (const auto& entry : entries_) place(entry->first, &entry->second);
     }
 
     std::vector<std::unique_ptr<Entry>> entries_;

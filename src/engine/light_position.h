@@ -35,7 +35,12 @@ constexpr uint64_t light_cell_capacity(uint64_t light_multiplier) {
 // World units per light cell edge: 32 (a tile) divided by the multiplier. 0 for a multiplier
 // above 32, which no conversion accepts.
 constexpr uint64_t light_cell_units(uint64_t light_multiplier) {
-    return light_multiplier == 0 ? 0 : 32 / light_multiplier;
+    if (light_multiplier == 0) return 0;
+    // Runs for every cell change: the power-of-two multipliers in use take a shift, not a division.
+    if ((light_multiplier & (light_multiplier - 1)) == 0) {
+        return light_multiplier > 32 ? 0 : 32 >> std::countr_zero(light_multiplier);
+    }
+    return 32 / light_multiplier;
 }
 
 // The light-cell coordinate of a chunk-local material cell coordinate (0 to 1023): the cell's

@@ -35,7 +35,9 @@ UnsafeTiles make_unsafe_tiles(TileMap& map);
 // The unchecked twins of the tile operations: same rules, reading and writing through views.
 // The lookups sit under every cell write of the step, so they stay inline.
 inline Tile* get_tile_mut(const UnsafeTiles& tiles, WorldTilePosition position) {
-    const TileChunkView* chunk = tiles.get_at(position.x, position.y);
+    // The views are keyed by tile chunk (see make_unsafe_tiles): the key is computed here,
+    // inline, rather than through the map's key function pointer.
+    const TileChunkView* chunk = tiles.get_key(tile_chunk_key(position.x, position.y));
     if (chunk == nullptr) return nullptr;
     return chunk->tile_at(position.to_chunk_tile_position(chunk->origin).index());
 }

@@ -57,8 +57,45 @@ ChaCha12Rng::ChaCha12Rng(const std::array<uint32_t, 8>& key) {
 }
 
 void ChaCha12Rng::refill() {
-    block_ = chacha_block(input_, 12);
-    if (++input_[12] == 0) ++input_[13];
+    // Four lanes, lane i computing the block of counter + i: the same additions, xors and
+    // rotations as `chacha_block`, applied to four blocks at once.
+    using Lanes = uint32_t __attribute__((vector_size(16)));
+    static_assert(kBlocksPerRefill == 4);
+    const uint64_t counter = static_cast<uint64_t>(input_[12]) |
+                             (static_cast<uint64_t>(input_[13]) << 32);
+    Lanes in[16];
+    for (int w = 0; w < 16; ++w) in[w] = Lanes{} + input_[w];
+    for (uint32_t lane = 0; lane < 4; ++lane) {
+        const uint64_t c = counter + lane;
+        in[12][lane] = static_cast<uint32_t>(c);
+        in[13][lane] = static_cast<uint32_t>(c >> 32);
+    }
+    Lanes x[16];
+    for (int w = 0; w < 16; ++w) x[w] = in[w];
+    const auto rotl = [](Lanes v, int n) { return (v << n) | (v >> (32 - n)); };
+    const auto quarter = [&](int a, int b, int c, int d) {
+        x[a] += x[b]; x[d] ^= x[a]; x[d] = rotl(x[d], 16);
+        x[c] += x[d]; x[b] ^= x[c]; x[b] = rotl(x[b], 12);
+        x[a] += x[b]; x[d] ^= x[a]; x[d] = rotl(x[d], 8);
+        x[c] += x[d]; x[b] ^= x[c]; x[b] = rotl(x[b], 7);
+    };
+    for (int i = 0; i < 12; i += 2) {
+        quarter(0, 4, 8, 12);
+        quarter(1, 5, 9, 13);
+        quarter(2, 6, 10, 14);
+        quarter(3, 7, 11, 15);
+        quarter(0, 5, 10, 15);
+        quarter(1, 6, 11, 12);
+        quarter(2, 7, 8, 13);
+        quarter(3, 4, 9, 14);
+    }
+    for (int w = 0; w < 16; ++w) {
+        const Lanes out = x[w] + in[w];
+        for (uint32_t lane = 0; lane < 4; ++lane) blocks_[lane * 16 + w] = out[lane];
+    }
+    const uint64_t next = counter + kBlocksPerRefill;
+    input_[12] = static_cast<uint32_t>(next);
+    input_[13] = static_cast<uint32_t>(next >> 32);
     index_ = 0;
 }
 

@@ -20,8 +20,8 @@ public:
     explicit ChaCha12Rng(const std::array<uint32_t, 8>& key);
 
     uint32_t next_u32() {
-        if (index_ == kWordsPerBlock) refill();
-        return block_[index_++];
+        if (index_ == kBufferWords) refill();
+        return blocks_[index_++];
     }
 
     uint64_t next_u64() {
@@ -31,12 +31,15 @@ public:
     }
 
 private:
-    static constexpr uint32_t kWordsPerBlock = 16;
+    // Blocks are made four at a time (consecutive counters, side by side in vector lanes) and
+    // handed out in counter order, so the words drawn are those of one block after another.
+    static constexpr uint32_t kBlocksPerRefill = 4;
+    static constexpr uint32_t kBufferWords = 16 * kBlocksPerRefill;
     void refill();
 
-    ChaChaState input_{};
-    ChaChaState block_{};
-    uint32_t index_ = kWordsPerBlock;
+    ChaChaState input_{};  // the next block's input; words 12 and 13 hold its counter
+    std::array<uint32_t, kBufferWords> blocks_{};
+    uint32_t index_ = kBufferWords;
 };
 
 }  // namespace duskmire

@@ -25,7 +25,7 @@ TEST(ChaChaTest, GeneratorStreamsTwelveRoundBlocksWithA64BitCounter) {
     ChaCha12Rng rng(key);
     ChaChaState input = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574, 1, 2, 3, 4, 5, 6, 7, 8,
                          0, 0, 0, 0};
-    for (uint32_t block = 0; block < 3; ++block) {
+    for (uint32_t block = 0; block < 10; ++block) {  // several refills of the buffer
         input[12] = block;
         const ChaChaState expected = chacha_block(input, 12);
         for (uint32_t word : expected) EXPECT_EQ(rng.next_u32(), word);
