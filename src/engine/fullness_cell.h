@@ -52,8 +52,11 @@ struct FullnessCell {
 // asked only when the change writes the light cell (it checks the index). Only the material
 // tags count: a cell that keeps its material but changes its payload (a fire burning down)
 // changes nothing. Fire light has no blue, so blue is never written.
+// Runs under every cell write of the material step: always inline, so the lambda and the
+// change stay in registers.
 template <class CellAt>
-constexpr void apply_material_change(CellAt&& cell_at, const MaterialChange& change) {
+[[gnu::always_inline]] constexpr void apply_material_change(CellAt&& cell_at,
+                                                            const MaterialChange& change) {
     const OptionalMaterial& old_material = change.old_material;
     const OptionalMaterial& new_material = change.new_material;
     if (!old_material.has_value() && !new_material.has_value()) return;
