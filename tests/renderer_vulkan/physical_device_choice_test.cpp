@@ -1,5 +1,6 @@
 #include "renderer_vulkan/physical_device_choice.h"
 
+#include <cctype>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -26,6 +27,8 @@ struct ChoiceCase {
     std::vector<DeviceCandidate> devices;
     Choice chosen;
 };
+
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
 
 class PhysicalDeviceChoice : public testing::TestWithParam<ChoiceCase> {};
 
@@ -67,7 +70,21 @@ INSTANTIATE_TEST_SUITE_P(
                    {device(VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU, {kDrawsAndPresents}, false),
                     device(VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU, {kDrawsOnly})},
                    std::nullopt},
-        ChoiceCase{"no devices", {}, std::nullopt}));
+        ChoiceCase{"no devices", {}, std::nullopt}),
+    [](const testing::TestParamInfo<ChoiceCase>& info) {
+        // Test names from the case's description: letters and digits only.
+        std::string name;
+        bool capital = true;
+        for (const char* c = info.param.name; *c != '\0'; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(*c))) {
+                name += capital ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+                capital = false;
+            } else {
+                capital = true;
+            }
+        }
+        return name;
+    });
 
 TEST(DeviceType, RanksAndNames) {
     const std::vector<std::pair<VkPhysicalDeviceType, const char*>> types{
