@@ -10,12 +10,13 @@ namespace {
 
 // The step's callbacks run on the pool's workers for every cell write. They touch only the
 // tile holding the given cell, its four neighbours, its 64 cells and the light cell over the
-// changed cell, which the step's checkerboard keeps apart between concurrent tasks.
+// changed cell, which the step's checkerboard keeps apart between concurrent tasks. The two
+// called for every write or probe are flattened: the tile and fullness lookups inline.
 
 void step_material_set(const UnsafeTiles&, int32_t, int32_t, uint64_t, uint64_t, OptionalMaterial) {
 }
 
-void step_cell_changed(FullnessView& fullness, const UnsafeTiles& tiles, int32_t chunk_x,
+[[gnu::flatten]] void step_cell_changed(FullnessView& fullness, const UnsafeTiles& tiles, int32_t chunk_x,
                        int32_t chunk_y, uint64_t local_x, uint64_t local_y, int64_t world_x,
                        int64_t world_y, MaterialChange change) {
     count_down_mask(tiles, world_x, world_y, change);
@@ -23,7 +24,7 @@ void step_cell_changed(FullnessView& fullness, const UnsafeTiles& tiles, int32_t
                                    fullness.light_multiplier);
 }
 
-bool step_tile_free(const UnsafeTiles& tiles, int64_t world_x, int64_t world_y) {
+[[gnu::flatten]] bool step_tile_free(const UnsafeTiles& tiles, int64_t world_x, int64_t world_y) {
     return tile_allows_material(tiles, world_x, world_y);
 }
 

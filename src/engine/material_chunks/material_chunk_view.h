@@ -142,8 +142,15 @@ inline bool MaterialChunkView::swap(const StepCallbacks& table, const UnsafeTile
                           change_a);
     table.on_cell_changed(*table.fullness, tiles, chunk_x, chunk_y, b.x, b.y, world_b.x, world_b.y,
                           change_b);
-    mark_updated(dirty, a.x, a.y);
-    mark_updated(dirty, b.x, b.y);
+    // As `mark_updated`, with the indices and world positions already at hand.
+    const auto mark = [&](size_t index, WorldMaterialPosition world) {
+        Cell& cell = cells.get_mut(index);
+        if (cell_is_empty(cell)) return;
+        cell = cell_with_state(cell, UpdateState::AlreadyUpdated);
+        dirty.mark(world.x, world.y);
+    };
+    mark(index_a, world_a);
+    mark(index_b, world_b);
     return true;
 }
 
