@@ -21,7 +21,7 @@ using testing_support::read_file;
 using testing_support::XvfbSession;
 
 TEST(BenchmarkProgram, RunsEveryScenarioAboveOneHundredTicksPerSecond) {
-    XvfbSession x(800, 600);
+    XvfbSession x(800, 600, XvfbSession::Validation::CoreChecks);
     const std::filesystem::path folder = testing_support::make_run_folder(x.directory());
     std::ofstream(folder / "benchmark.log") << "an earlier run's line\n";
     Program benchmark(testing_support::run_directory() / "benchmark", folder);

@@ -40,7 +40,8 @@ std::string read_display_number(int fd) {
 
 }  // namespace
 
-XvfbSession::XvfbSession(int width, int height) : directory_(make_directory()) {
+XvfbSession::XvfbSession(int width, int height, Validation validation)
+    : directory_(make_directory()) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -59,12 +60,15 @@ XvfbSession::XvfbSession(int width, int height) : directory_(make_directory()) {
     display_ = ":" + read_display_number(fds[0]);
     close(fds[0]);
 
-    std::ofstream(directory_ / "vk_layer_settings.txt")
-        << "khronos_validation.report_flags = error,warn,perf,info\n"
-        << "khronos_validation.debug_action = VK_DBG_LAYER_ACTION_LOG_MSG\n"
-        << "khronos_validation.log_filename = " << validation_log().string() << "\n"
-        << "khronos_validation.enables = "
-           "VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT\n";
+    std::ofstream settings(directory_ / "vk_layer_settings.txt");
+    settings << "khronos_validation.report_flags = error,warn,perf,info\n"
+             << "khronos_validation.debug_action = VK_DBG_LAYER_ACTION_LOG_MSG\n"
+             << "khronos_validation.log_filename = " << validation_log().string() << "\n";
+    if (validation == Validation::Full) {
+        settings << "khronos_validation.enables = "
+                    "VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT\n";
+    }
+    settings.close();
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 1);
     setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 1);

@@ -10,7 +10,11 @@ namespace duskmire::testing_support {
 // logging every error and warning into `validation_log()`. Ends the server it started.
 class XvfbSession {
 public:
-    XvfbSession(int width, int height);
+    // Synchronisation validation doubles the layer's cost per command; the throughput test
+    // runs with the core checks only.
+    enum class Validation { Full, CoreChecks };
+
+    XvfbSession(int width, int height, Validation validation = Validation::Full);
     ~XvfbSession();
     XvfbSession(const XvfbSession&) = delete;
     XvfbSession& operator=(const XvfbSession&) = delete;
