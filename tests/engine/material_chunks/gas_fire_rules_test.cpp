@@ -9,6 +9,7 @@ namespace {
 
 using testing_support::find_seed;
 using testing_support::RuleBench;
+using testing_support::OneChunkRuleTest;
 using testing_support::SimWorld;
 
 const Material kStone = Material::plain(MaterialTag::Stone);
@@ -22,18 +23,8 @@ uint64_t seed_without_top(int bits, uint64_t value) {
     return find_seed([=](ChaCha12Rng& rng) { return (rng.next_u64() >> (64 - bits)) != value; });
 }
 
-// One chunk; the cell under test sits at (100, 100).
-class GasFireRuleTest : public ::testing::Test {
+class GasFireRuleTest : public OneChunkRuleTest {
 protected:
-    static constexpr int64_t kX = 100;
-    static constexpr int64_t kY = 100;
-    SimWorld sim;
-
-    void SetUp() override { sim.add_chunk(0, 0); }
-    void put(std::initializer_list<std::pair<int64_t, int64_t>> offsets, Material material) {
-        for (const auto& [dx, dy] : offsets) sim.put(kX + dx, kY + dy, material);
-    }
-    Cell at(int64_t dx, int64_t dy) { return sim.cell(kX + dx, kY + dy); }
     template <class Rule>
     void run(Material material, uint64_t seed, Rule&& rule) {
         sim.put(kX, kY, material);

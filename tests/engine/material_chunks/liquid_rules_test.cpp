@@ -8,6 +8,7 @@ namespace {
 
 using testing_support::find_seed;
 using testing_support::RuleBench;
+using testing_support::OneChunkRuleTest;
 using testing_support::SimWorld;
 
 const Material kStone = Material::plain(MaterialTag::Stone);
@@ -32,17 +33,8 @@ uint64_t keep_seed() {
     return find_seed([](ChaCha12Rng& rng) { return (rng.next_u32() & 0xFF) > 1; });
 }
 
-// One chunk; the liquid under test sits at (100, 100).
-class LiquidRuleTest : public ::testing::Test {
+class LiquidRuleTest : public OneChunkRuleTest {
 protected:
-    static constexpr int64_t kX = 100;
-    static constexpr int64_t kY = 100;
-    SimWorld sim;
-
-    void SetUp() override { sim.add_chunk(0, 0); }
-    void put(std::initializer_list<std::pair<int64_t, int64_t>> offsets, Material material) {
-        for (const auto& [dx, dy] : offsets) sim.put(kX + dx, kY + dy, material);
-    }
     void run_water(FlowDirection d, uint64_t seed = 1, uint32_t tick = 1) {
         sim.put(kX, kY, water(d));
         RuleBench bench(sim, {0, 0}, 0, 0, seed);
@@ -53,7 +45,6 @@ protected:
         RuleBench bench(sim, {0, 0}, 0, 0, seed);
         rules::update_acid(bench.access(), kX, kY, d, tick);
     }
-    Cell at(int64_t dx, int64_t dy) { return sim.cell(kX + dx, kY + dy); }
 };
 
 TEST_F(LiquidRuleTest, FreeFallingWaterFallsOrStaysOneTimeInEight) {

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 #include <optional>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/fullness_view.h"
 #include "engine/material_kind.h"
@@ -129,5 +132,19 @@ uint64_t find_seed(Accept&& accept, uint64_t start = 0) {
         if (accept(rng)) return seed;
     }
 }
+
+// One chunk; the cell under test sits at (100, 100), with room around it on every side.
+class OneChunkRuleTest : public ::testing::Test {
+protected:
+    static constexpr int64_t kX = 100;
+    static constexpr int64_t kY = 100;
+    SimWorld sim;
+
+    void SetUp() override { sim.add_chunk(0, 0); }
+    void put(std::initializer_list<std::pair<int64_t, int64_t>> offsets, Material material) {
+        for (const auto& [dx, dy] : offsets) sim.put(kX + dx, kY + dy, material);
+    }
+    Cell at(int64_t dx, int64_t dy) { return sim.cell(kX + dx, kY + dy); }
+};
 
 }  // namespace duskmire::testing_support
