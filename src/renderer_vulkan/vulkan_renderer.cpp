@@ -80,29 +80,6 @@ void print_image_states(const gpu::Swapchain& swapchain) {
 
 }  // namespace
 
-struct VulkanRenderer::Parts {
-    std::shared_ptr<VideoSubsystem> video_subsystem;
-    PrepTimers prep_timers;
-    DrawTimers draw_timers;
-    MaskTarget mask;
-    RenderLayers layers;
-    std::shared_ptr<gpu::Device> device;
-    std::shared_ptr<gpu::Queue> queue;
-    std::shared_ptr<gpu::MemoryAllocator> memory_allocator;
-    std::shared_ptr<gpu::DescriptorSetAllocator> descriptor_set_allocator;
-    std::shared_ptr<gpu::CommandBufferAllocator> command_buffer_allocator;
-    std::shared_ptr<gpu::RenderPass> render_pass;
-    std::shared_ptr<gpu::Instance> instance;
-    std::shared_ptr<EventPump> event_pump;
-    std::shared_ptr<Window> window;
-    std::vector<std::shared_ptr<gpu::Framebuffer>> framebuffers;
-    std::shared_ptr<gpu::Swapchain> swapchain;
-    std::vector<std::shared_ptr<gpu::CommandBuffer>> command_buffers;
-    RendererOptions options;
-
-    static Parts build(uint8_t scale_index, const RendererOptions& options);
-};
-
 VulkanRenderer::Parts VulkanRenderer::Parts::build(uint8_t scale_index,
                                                    const RendererOptions& options) {
     // SDL, its event pump and its video subsystem.
@@ -206,31 +183,11 @@ VulkanRenderer::Parts VulkanRenderer::Parts::build(uint8_t scale_index,
 }
 
 VulkanRenderer::VulkanRenderer(uint8_t scale_index, RendererOptions options)
-    : VulkanRenderer(Parts::build(scale_index, options)) {}
-
-VulkanRenderer::VulkanRenderer(Parts&& parts)
-    : video_subsystem_(std::move(parts.video_subsystem)),
-      prep_timers_(std::move(parts.prep_timers)),
-      draw_timers_(std::move(parts.draw_timers)),
-      mask_(std::move(parts.mask)),
-      layers_(std::move(parts.layers)),
-      device_(std::move(parts.device)),
-      queue_(std::move(parts.queue)),
-      memory_allocator_(std::move(parts.memory_allocator)),
-      descriptor_set_allocator_(std::move(parts.descriptor_set_allocator)),
-      command_buffer_allocator_(std::move(parts.command_buffer_allocator)),
-      render_pass_(std::move(parts.render_pass)),
-      instance_(std::move(parts.instance)),
-      event_pump_(std::move(parts.event_pump)),
-      window_(std::move(parts.window)),
-      framebuffers_(std::move(parts.framebuffers)),
-      swapchain_(std::move(parts.swapchain)),
-      command_buffers_(std::move(parts.command_buffers)),
-      options_(parts.options) {}
+    : parts_(Parts::build(scale_index, options)) {}
 
 VulkanRenderer::~VulkanRenderer() {
     // Nothing may be released while the device still uses it.
-    if (device_ != nullptr) device_->wait_idle();
+    if (parts_.device != nullptr) parts_.device->wait_idle();
 }
 
 std::optional<FrameFuture> VulkanRenderer::render(const TileMap& tiles, const WallMap& walls,
@@ -238,15 +195,15 @@ std::optional<FrameFuture> VulkanRenderer::render(const TileMap& tiles, const Wa
                                                   const MaterialChunks& materials, float player_x,
                                                   float player_y, double camera_x,
                                                   double camera_y) {
-    const WindowSize size = window_->size();
+    const WindowSize size = parts_.window->size();
     if (size.is_empty()) return std::nullopt;
 
     if (recreate_swapchain_ || window_resized_) {
         if (!recreate_size_dependent_parts()) return std::nullopt;
     }
 
-    prep_timers_.obtain_image.begin();
-    gpu::Expected<gpu::Swapchain::Acquired> acquired = swapchain_->acquire_next_image();
+    parts_.prep_timers.obtain_image.begin();
+    gpu::Expected<gpu::Swapchain::Acquired> acquired = parts_.swapchain->acquire_next_image();
     if (!acquired) {
         if (acquired.error() == VK_ERROR_OUT_OF_DATE_KHR) {
             recreate_swapchain_ = true;
@@ -254,17 +211,17 @@ std::optional<FrameFuture> VulkanRenderer::render(const TileMap& tiles, const Wa
         }
         fatal("Failed to acquire next image: " + gpu::result_name(acquired.error()));
     }
-    prep_timers_.obtain_image.end();
+    parts_.prep_timers.obtain_image.end();
     const uint32_t image_index = acquired->image_index;
 
     prepare_layers({tiles, walls, fullness, materials}, player_x, player_y, camera_x, camera_y);
     draw_mask_pass(size);
 
-    prep_timers_.update_framebuffer.begin();
-    command_buffers_[image_index] = record_frame(
-        draw_timers_, *command_buffer_allocator_, *memory_allocator_, framebuffers_[image_index],
-        *queue_, layers_, static_cast<float>(size.width), static_cast<float>(size.height));
-    prep_timers_.update_framebuffer.end();
+    parts_.prep_timers.update_framebuffer.begin();
+    parts_.command_buffers[image_index] = record_frame(
+        parts_.draw_timers, *parts_.command_buffer_allocator, *parts_.memory_allocator, parts_.framebuffers[image_index],
+        *parts_.queue, parts_.layers, static_cast<float>(size.width), static_cast<float>(size.height));
+    parts_.prep_timers.update_framebuffer.end();
 
     if (acquired->suboptimal) recreate_swapchain_ = true;
     return submit_frame(image_index, std::move(acquired->ready));
@@ -272,51 +229,51 @@ std::optional<FrameFuture> VulkanRenderer::render(const TileMap& tiles, const Wa
 
 bool VulkanRenderer::recreate_size_dependent_parts() {
     recreate_swapchain_ = false;
-    const WindowSize size = window_->size();
+    const WindowSize size = parts_.window->size();
     const VkExtent2D extent{size.width, size.height};
 
     gpu::Expected<VkSurfaceCapabilitiesKHR> capabilities =
-        swapchain_->surface()->capabilities(device_->physical_device());
+        parts_.swapchain->surface()->capabilities(parts_.device->physical_device());
     if (!capabilities) {
         fatal("Failed to recreate swapchain: " + gpu::result_name(capabilities.error()));
     }
     if (!extent_supported(*capabilities, extent)) return false;
 
     // The old swapchain's images and semaphores go once nothing in flight uses them.
-    device_->wait_idle();
-    gpu::Expected<std::shared_ptr<gpu::Swapchain>> swapchain = swapchain_->recreate(extent);
+    parts_.device->wait_idle();
+    gpu::Expected<std::shared_ptr<gpu::Swapchain>> swapchain = parts_.swapchain->recreate(extent);
     if (!swapchain) fatal("Failed to recreate swapchain: " + gpu::result_name(swapchain.error()));
 
     log_info(log_target::renderer, "Resolution is now: [{}, {}]", size.width, size.height);
     const TileCount tiles = window_size_in_tiles(size.width, size.height);
     std::cout << tiles.width << ", " << tiles.height << '\n';
 
-    swapchain_ = std::move(*swapchain);
-    framebuffers_ = create_framebuffers(swapchain_->images(), render_pass_);
-    mask_ = create_mask_target(*memory_allocator_, size.width, size.height, render_pass_,
-                               capture_usage(options_));
+    parts_.swapchain = std::move(*swapchain);
+    parts_.framebuffers = create_framebuffers(parts_.swapchain->images(), parts_.render_pass);
+    parts_.mask = create_mask_target(*parts_.memory_allocator, size.width, size.height, parts_.render_pass,
+                               capture_usage(parts_.options));
 
     // The resizing layers: the background's viewport, the tile layer (with the tile count and
     // a new view of the mask image), the lighting, the wall layer (tile count), the player's
     // viewport and the material layer.
     const float width = static_cast<float>(size.width);
     const float height = static_cast<float>(size.height);
-    layers_.tile->resize(tiles.width, tiles.height, width, height, *descriptor_set_allocator_,
-                         gpu::ImageView::create(mask_.image));
-    layers_.material->resize(width, height, *descriptor_set_allocator_,
-                             *command_buffer_allocator_, *memory_allocator_);
+    parts_.layers.tile->resize(tiles.width, tiles.height, width, height, *parts_.descriptor_set_allocator,
+                         gpu::ImageView::create(parts_.mask.image));
+    parts_.layers.material->resize(width, height, *parts_.descriptor_set_allocator,
+                             *parts_.command_buffer_allocator, *parts_.memory_allocator);
     if (window_resized_) {
         window_resized_ = false;
-        command_buffers_ =
-            record_command_buffers(framebuffers_, draw_timers_, *command_buffer_allocator_,
-                                   *memory_allocator_, *queue_, layers_, width, height);
+        parts_.command_buffers =
+            record_command_buffers(parts_.framebuffers, parts_.draw_timers, *parts_.command_buffer_allocator,
+                                   *parts_.memory_allocator, *parts_.queue, parts_.layers, width, height);
         std::cout << "Resized to: " << tiles.width << ", " << tiles.height << '\n';
     } else {
         // Every entry is recorded anew before it is submitted; only the count must follow
         // the new swapchain.
-        command_buffers_.resize(framebuffers_.size());
+        parts_.command_buffers.resize(parts_.framebuffers.size());
     }
-    print_image_states(*swapchain_);
+    print_image_states(*parts_.swapchain);
     return true;
 }
 
@@ -326,49 +283,49 @@ void VulkanRenderer::prepare_layers(const FrameWorld& world, float player_x, flo
     (void)player_x;
     (void)player_y;
     // Each stage hands the visible area (or the player's window position) to its layer.
-    prep_timers_.tile.begin();
-    layers_.tile->scan_pass(area, world.tiles);
-    prep_timers_.tile.end();
-    prep_timers_.light.begin();
-    prep_timers_.light.end();
-    prep_timers_.wall.begin();
-    prep_timers_.wall.end();
-    prep_timers_.player.begin();
-    prep_timers_.player.end();
-    prep_timers_.material.begin();
-    layers_.material->update(area, world.materials.chunks);
-    prep_timers_.material.end();
+    parts_.prep_timers.tile.begin();
+    parts_.layers.tile->scan_pass(area, world.tiles);
+    parts_.prep_timers.tile.end();
+    parts_.prep_timers.light.begin();
+    parts_.prep_timers.light.end();
+    parts_.prep_timers.wall.begin();
+    parts_.prep_timers.wall.end();
+    parts_.prep_timers.player.begin();
+    parts_.prep_timers.player.end();
+    parts_.prep_timers.material.begin();
+    parts_.layers.material->update(area, world.materials.chunks);
+    parts_.prep_timers.material.end();
 }
 
 void VulkanRenderer::draw_mask_pass(WindowSize size) {
-    gpu::CommandBufferBuilder builder(*command_buffer_allocator_, queue_->family_index(),
+    gpu::CommandBufferBuilder builder(*parts_.command_buffer_allocator, parts_.queue->family_index(),
                                       gpu::CommandBufferUsage::OneTimeSubmit);
-    builder.begin_render_pass(mask_.framebuffer, MASK_PASS_CLEAR_COLOR);
+    builder.begin_render_pass(parts_.mask.framebuffer, MASK_PASS_CLEAR_COLOR);
     // The view's cells, mask cells in opaque blue, for the tile layer's masked blocks.
-    draw_timers_.material.begin();
-    layers_.material->draw(*memory_allocator_, static_cast<float>(size.width),
+    parts_.draw_timers.material.begin();
+    parts_.layers.material->draw(*parts_.memory_allocator, static_cast<float>(size.width),
                            static_cast<float>(size.height), builder, true);
-    draw_timers_.material.end();
+    parts_.draw_timers.material.end();
     builder.end_render_pass();
-    gpu::submit_and_wait(*queue_, builder.build(), "Failed to execute the mask pass");
+    gpu::submit_and_wait(*parts_.queue, builder.build(), "Failed to execute the mask pass");
 }
 
 std::optional<FrameFuture> VulkanRenderer::submit_frame(
     uint32_t image_index, std::shared_ptr<gpu::Semaphore> image_ready) {
-    prep_timers_.buffer_execution.begin();
-    std::vector<std::shared_ptr<gpu::CommandBuffer>> command_buffers{command_buffers_[image_index]};
+    parts_.prep_timers.buffer_execution.begin();
+    std::vector<std::shared_ptr<gpu::CommandBuffer>> command_buffers{parts_.command_buffers[image_index]};
     if (capture_requested_) command_buffers.push_back(record_capture(image_index));
 
-    const std::shared_ptr<gpu::Semaphore>& rendered = swapchain_->rendered(image_index);
-    gpu::Expected<FrameFuture> future = queue_->submit(
+    const std::shared_ptr<gpu::Semaphore>& rendered = parts_.swapchain->rendered(image_index);
+    gpu::Expected<FrameFuture> future = parts_.queue->submit(
         command_buffers, {{std::move(image_ready), VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT}},
         {rendered});
     VkResult result = future.error();
     if (future) {
-        result = queue_->present(*swapchain_, image_index, *rendered);
-        future->hold(swapchain_);
+        result = parts_.queue->present(*parts_.swapchain, image_index, *rendered);
+        future->hold(parts_.swapchain);
     }
-    prep_timers_.buffer_execution.end();
+    parts_.prep_timers.buffer_execution.end();
 
     if (result == VK_SUCCESS || result == VK_SUBOPTIMAL_KHR) {
         if (capture_requested_) capture_requested_ = false;
@@ -384,48 +341,48 @@ std::optional<FrameFuture> VulkanRenderer::submit_frame(
 }
 
 std::shared_ptr<gpu::CommandBuffer> VulkanRenderer::record_capture(uint32_t image_index) {
-    const std::shared_ptr<gpu::Image>& image = swapchain_->images()[image_index];
-    gpu::CommandBufferBuilder builder(*command_buffer_allocator_, queue_->family_index(),
+    const std::shared_ptr<gpu::Image>& image = parts_.swapchain->images()[image_index];
+    gpu::CommandBufferBuilder builder(*parts_.command_buffer_allocator, parts_.queue->family_index(),
                                       gpu::CommandBufferUsage::OneTimeSubmit);
     pending_capture_ =
-        PendingCapture{gpu::record_download(builder, *memory_allocator_, image), image->extent()};
+        PendingCapture{gpu::record_download(builder, *parts_.memory_allocator, image), image->extent()};
     return builder.build();
 }
 
 RenderContext VulkanRenderer::render_context() const {
-    const WindowSize size = window_->size();
-    return {device_,
-            memory_allocator_,
-            command_buffer_allocator_,
-            descriptor_set_allocator_,
-            queue_,
-            render_pass_,
+    const WindowSize size = parts_.window->size();
+    return {parts_.device,
+            parts_.memory_allocator,
+            parts_.command_buffer_allocator,
+            parts_.descriptor_set_allocator,
+            parts_.queue,
+            parts_.render_pass,
             static_cast<float>(size.width),
             static_cast<float>(size.height)};
 }
 
 void VulkanRenderer::capture_next_frame() {
-    if (!options_.frame_capture) fatal("Frame capture needs RendererOptions::frame_capture");
+    if (!parts_.options.frame_capture) fatal("Frame capture needs RendererOptions::frame_capture");
     capture_requested_ = true;
 }
 
 std::optional<gpu::HostImage> VulkanRenderer::take_captured_frame() {
     if (!pending_capture_) return std::nullopt;
-    queue_->wait_idle();
+    parts_.queue->wait_idle();
     gpu::HostImage image =
-        gpu::read_download(*pending_capture_->buffer, render_pass_->format(), pending_capture_->extent);
+        gpu::read_download(*pending_capture_->buffer, parts_.render_pass->format(), pending_capture_->extent);
     pending_capture_.reset();
     return image;
 }
 
 gpu::HostImage VulkanRenderer::read_mask_image() {
-    if (!options_.frame_capture) fatal("Reading the mask needs RendererOptions::frame_capture");
-    gpu::CommandBufferBuilder builder(*command_buffer_allocator_, queue_->family_index(),
+    if (!parts_.options.frame_capture) fatal("Reading the mask needs RendererOptions::frame_capture");
+    gpu::CommandBufferBuilder builder(*parts_.command_buffer_allocator, parts_.queue->family_index(),
                                       gpu::CommandBufferUsage::OneTimeSubmit);
     std::shared_ptr<gpu::Buffer> buffer =
-        gpu::record_download(builder, *memory_allocator_, mask_.image);
-    gpu::submit_and_wait(*queue_, builder.build(), "Failed to read the mask image");
-    return gpu::read_download(*buffer, render_pass_->format(), mask_.image->extent());
+        gpu::record_download(builder, *parts_.memory_allocator, parts_.mask.image);
+    gpu::submit_and_wait(*parts_.queue, builder.build(), "Failed to read the mask image");
+    return gpu::read_download(*buffer, parts_.render_pass->format(), parts_.mask.image->extent());
 }
 
 }  // namespace duskmire

@@ -63,10 +63,10 @@ public:
                                       float player_x, float player_y, double camera_x,
                                       double camera_y);
 
-    EventPump& event_pump() { return *event_pump_; }
-    Window& window() { return *window_; }
-    const VideoSubsystem& video_subsystem() const { return *video_subsystem_; }
-    RenderLayers& layers() { return layers_; }
+    EventPump& event_pump() { return *parts_.event_pump; }
+    Window& window() { return *parts_.window; }
+    const VideoSubsystem& video_subsystem() const { return *parts_.video_subsystem; }
+    RenderLayers& layers() { return parts_.layers; }
 
     // Set by the client when the window's size changed; the next frame rebuilds the
     // size-dependent parts and re-records the command buffers.
@@ -78,10 +78,10 @@ public:
     // The set-up objects the layers are built from, for the current window size.
     RenderContext render_context() const;
 
-    const DrawTimers& draw_timers() const { return draw_timers_; }
-    const PrepTimers& prep_timers() const { return prep_timers_; }
-    VkFormat image_format() const { return render_pass_->format(); }
-    size_t swapchain_image_count() const { return framebuffers_.size(); }
+    const DrawTimers& draw_timers() const { return parts_.draw_timers; }
+    const PrepTimers& prep_timers() const { return parts_.prep_timers; }
+    VkFormat image_format() const { return parts_.render_pass->format(); }
+    size_t swapchain_image_count() const { return parts_.framebuffers.size(); }
 
     // Test support (needs `RendererOptions::frame_capture`): the next submitted frame also
     // copies its image out; `take_captured_frame` returns it once that frame has finished.
@@ -91,7 +91,33 @@ public:
     gpu::HostImage read_mask_image();
 
 private:
-    struct Parts;
+    // Everything the renderer is built from (`build` runs the construction steps in their
+    // order). Released from the last member up: command buffers, swapchain, framebuffers,
+    // window, event pump, instance, render pass, allocators, queue, device, layers, mask target,
+    // timers, video subsystem.
+    struct Parts {
+        std::shared_ptr<VideoSubsystem> video_subsystem;
+        PrepTimers prep_timers;
+        DrawTimers draw_timers;
+        MaskTarget mask;
+        RenderLayers layers;
+        std::shared_ptr<gpu::Device> device;
+        std::shared_ptr<gpu::Queue> queue;
+        std::shared_ptr<gpu::MemoryAllocator> memory_allocator;
+        std::shared_ptr<gpu::DescriptorSetAllocator> descriptor_set_allocator;
+        std::shared_ptr<gpu::CommandBufferAllocator> command_buffer_allocator;
+        std::shared_ptr<gpu::RenderPass> render_pass;
+        std::shared_ptr<gpu::Instance> instance;
+        std::shared_ptr<EventPump> event_pump;
+        std::shared_ptr<Window> window;
+        std::vector<std::shared_ptr<gpu::Framebuffer>> framebuffers;
+        std::shared_ptr<gpu::Swapchain> swapchain;
+        std::vector<std::shared_ptr<gpu::CommandBuffer>> command_buffers;
+        RendererOptions options;
+
+        static Parts build(uint8_t scale_index, const RendererOptions& options);
+    };
+
     struct PendingCapture {
         std::shared_ptr<gpu::Buffer> buffer;
         VkExtent2D extent{};
@@ -105,8 +131,6 @@ private:
         const MaterialChunks& materials;
     };
 
-    explicit VulkanRenderer(Parts&& parts);
-
     // Steps of `render`.
     bool recreate_size_dependent_parts();
     void prepare_layers(const FrameWorld& world, float player_x, float player_y, double camera_x,
@@ -116,30 +140,9 @@ private:
                                             std::shared_ptr<gpu::Semaphore> image_ready);
     std::shared_ptr<gpu::CommandBuffer> record_capture(uint32_t image_index);
 
-    // Released from the last member up: command buffers, swapchain, framebuffers, window,
-    // event pump, instance, render pass, allocators, queue, device, layers, mask target,
-    // timers, video subsystem.
-    std::shared_ptr<VideoSubsystem> video_subsystem_;
-    PrepTimers prep_timers_;
-    DrawTimers draw_timers_;
-    MaskTarget mask_;
-    RenderLayers layers_;
-    std::shared_ptr<gpu::Device> device_;
-    std::shared_ptr<gpu::Queue> queue_;
-    std::shared_ptr<gpu::MemoryAllocator> memory_allocator_;
-    std::shared_ptr<gpu::DescriptorSetAllocator> descriptor_set_allocator_;
-    std::shared_ptr<gpu::CommandBufferAllocator> command_buffer_allocator_;
-    std::shared_ptr<gpu::RenderPass> render_pass_;
-    std::shared_ptr<gpu::Instance> instance_;
-    std::shared_ptr<EventPump> event_pump_;
-    std::shared_ptr<Window> window_;
-    std::vector<std::shared_ptr<gpu::Framebuffer>> framebuffers_;
-    std::shared_ptr<gpu::Swapchain> swapchain_;
-    std::vector<std::shared_ptr<gpu::CommandBuffer>> command_buffers_;
-
+    Parts parts_;
     bool recreate_swapchain_ = false;
     bool window_resized_ = false;
-    RendererOptions options_;
     bool capture_requested_ = false;
     std::optional<PendingCapture> pending_capture_;
 };
