@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/hooks.h"
 #include "engine/material.h"
 #include "engine/tile_chunk.h"
 #include "engine/tile_chunk_view.h"
@@ -15,18 +16,15 @@ struct MaterialChunk;
 struct MaterialChunkView;
 struct DirtyGrid;
 struct FullnessView;
-struct Hooks;
 
 // The six operations through which material writers outside the step report cell changes
 // and ask about or change tiles. Built once by the world; the closures hold the shared tile
 // map and hooks and check their borrows, so they belong to the main thread.
 struct WorldCallbacks {
-    using OnMaterialSet = std::function<void(int32_t chunk_x, int32_t chunk_y, uint64_t local_x,
-                                             uint64_t local_y, OptionalMaterial new_material)>;
-    using OnCellChanged =
-        std::function<void(int32_t chunk_x, int32_t chunk_y, uint64_t local_x, uint64_t local_y,
-                           int64_t world_x, int64_t world_y, MaterialChange change)>;
-    using CellQuery = std::function<bool(int64_t world_x, int64_t world_y)>;
+    // The change reports and the free-cell question have the listeners' own signatures.
+    using OnMaterialSet = Hooks::MaterialSetHook;
+    using OnCellChanged = Hooks::CellChangedHook;
+    using CellQuery = Hooks::BlockerHook;
     using TileKindQuery = std::function<uint8_t(int64_t world_x, int64_t world_y)>;
     using TileAction = std::function<bool(const WorldCallbacks& table, MaterialChunk& chunk,
                                           ChaCha12Rng& rng, int64_t tile_x, int64_t tile_y)>;
