@@ -1,5 +1,7 @@
 #include "platform/fractal_noise.h"
 
+#include "platform/noise_sampling.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,15 +61,7 @@ TEST(FractalNoise, DifferentSeedsGiveDifferentNoise) {
     for (const FractalSettings& settings : kSettings) {
         const FractalNoise first(100, settings);
         const FractalNoise second(101, settings);
-        std::mt19937_64 points(7);
-        std::uniform_real_distribution<double> coordinate(-10.0, 10.0);
-        int differing = 0;
-        for (int i = 0; i < 1000; ++i) {
-            const double x = coordinate(points);
-            const double y = coordinate(points);
-            if (std::abs(first.get(x, y) - second.get(x, y)) > 1e-3) ++differing;
-        }
-        EXPECT_GT(differing, 900);
+        EXPECT_GT(testing_support::count_differing_points(first, second, 10.0, 7), 900);
     }
 }
 

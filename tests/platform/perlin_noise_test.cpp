@@ -1,5 +1,7 @@
 #include "platform/perlin_noise.h"
 
+#include "platform/noise_sampling.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,15 +26,7 @@ TEST(PerlinNoise, SameSeedGivesSameValues) {
 TEST(PerlinNoise, DifferentSeedsGiveDifferentNoise) {
     const PerlinNoise first(1);
     const PerlinNoise second(2);
-    std::mt19937_64 points(2);
-    std::uniform_real_distribution<double> coordinate(-100.0, 100.0);
-    int differing = 0;
-    for (int i = 0; i < 1000; ++i) {
-        const double x = coordinate(points);
-        const double y = coordinate(points);
-        if (std::abs(first.get(x, y) - second.get(x, y)) > 1e-3) ++differing;
-    }
-    EXPECT_GT(differing, 900);
+    EXPECT_GT(testing_support::count_differing_points(first, second, 100.0, 2), 900);
 }
 
 TEST(PerlinNoise, ValuesStayWithinUnitRangeAndUseIt) {
