@@ -73,12 +73,39 @@ protected:
     fs::path folder = testing_support::make_run_folder(x.directory());
 };
 
+// Screenshots every quarter second until `done` holds for one (or `timeout` passes); gives the
+// last. The game runs at whatever pace the machine allows, so a test waits for what it expects
+// to see instead of sleeping a fixed time.
+template <class Done>
+Screenshot screenshot_when(const XvfbSession& x, Done done, std::chrono::seconds timeout = 30s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    Screenshot shot = take_screenshot(x.display());
+    while (!done(shot) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(250ms);
+        shot = take_screenshot(x.display());
+    }
+    return shot;
+}
+
+// Waits until the lower part of the screen, below the player, stays the same for half a second:
+// the player has landed and the camera rests.
+Screenshot wait_until_still(const XvfbSession& x) {
+    Screenshot previous = take_screenshot(x.display());
+    return screenshot_when(x, [&](const Screenshot& shot) {
+        std::this_thread::sleep_for(250ms);
+        const bool still = shot.difference(previous, 0, kHeight / 2 + 20, kWidth, kHeight) == 0.0;
+        previous = shot;
+        return still;
+    });
+}
+
 // Starts the game in the test's run folder and waits until its loop runs and the player has
 // landed.
-std::unique_ptr<Program> start_game(const fs::path& folder) {
+std::unique_ptr<Program> start_game(const XvfbSession& x, const fs::path& folder) {
     auto game = std::make_unique<Program>(testing_support::run_directory() / "duskmire-client", folder);
     EXPECT_TRUE(game->wait_for_output("None\n", 60s)) << game->out() << game->err();
-    std::this_thread::sleep_for(4s);
+    std::this_thread::sleep_for(1s);
+    wait_until_still(x);
     return game;
 }
 
@@ -92,7 +119,7 @@ void quit_with_escape(Program& game) {
 TEST_F(GameEndToEnd, StartsLogsItsStartAndQuitsOnEscape) {
     // A log left from an earlier run is emptied.
     std::ofstream(folder / "client.log") << "an earlier run's line\n";
-    std::unique_ptr<Program> game = start_game(folder);
+    std::unique_ptr<Program> game = start_game(x, folder);
     xdotool("keydown d");
     std::this_thread::sleep_for(300ms);
     xdotool("keyup d");
@@ -135,7 +162,7 @@ TEST_F(GameEndToEnd, StartsLogsItsStartAndQuitsOnEscape) {
 }
 
 TEST_F(GameEndToEnd, WalksPoursAndPlacesWithKeyboardAndMouse) {
-    std::unique_ptr<Program> game = start_game(folder);
+    std::unique_ptr<Program> game = start_game(x, folder);
 
     // Walk right: the world scrolls left under the camera that follows the player.
     const Screenshot standing = take_screenshot(x.display());
@@ -147,53 +174,62 @@ TEST_F(GameEndToEnd, WalksPoursAndPlacesWithKeyboardAndMouse) {
     }
     xdotool("keydown d");
     std::this_thread::sleep_for(700ms);
+    const Screenshot walking = screenshot_when(x, [&](const Screenshot& shot) {
+        return estimate_shift(standing, shot, 200, 64, 4).dx > 40;
+    });
     xdotool("keyup d");
-    std::this_thread::sleep_for(1500ms);
-    const Screenshot walked = take_screenshot(x.display());
-    keep(walked, "walked");
-    const testing_support::Shift shift = estimate_shift(standing, walked, 200, 64, 4);
-    EXPECT_GT(shift.dx, 40) << "the view did not follow a walk to the right";
+    keep(walking, "walked");
+    EXPECT_GT(estimate_shift(standing, walking, 200, 64, 4).dx, 40)
+        << "the view did not follow a walk to the right";
+    wait_until_still(x);
 
     // Pour sand into the sky above the player: it falls and settles below the brush.
     const int pour_x = kWidth / 2 - 140;
     const int pour_y = 40;
-    click(pour_x, pour_y, 1, 250ms);
-    std::this_thread::sleep_for(3s);
-    const Screenshot poured = take_screenshot(x.display());
-    keep(poured, "poured");
-    std::this_thread::sleep_for(1s);
-    const Screenshot settled = take_screenshot(x.display());
     const int column_x0 = pour_x - 96;
     const int column_x1 = pour_x + 128;
-    EXPECT_EQ(poured.count_near(kSand, 6, pour_x, pour_y, pour_x + 32, pour_y + 32), 0)
-        << "sand stayed where it was poured";
-    EXPECT_GT(poured.count_near(kSand, 6, column_x0, pour_y + 48, column_x1, kHeight), 500)
-        << "no sand lies below the brush";
-    EXPECT_LT(poured.difference(settled, column_x0, pour_y, column_x1, kHeight), 0.5)
-        << "the sand has not come to rest";
+    click(pour_x, pour_y, 1, 250ms);
+    Screenshot previous = take_screenshot(x.display());
+    const auto sand_at_brush = [&](const Screenshot& shot) {
+        return shot.count_near(kSand, 6, pour_x, pour_y, pour_x + 32, pour_y + 32);
+    };
+    const auto sand_below = [&](const Screenshot& shot) {
+        return shot.count_near(kSand, 6, column_x0, pour_y + 48, column_x1, kHeight);
+    };
+    const Screenshot settled = screenshot_when(x, [&](const Screenshot& shot) {
+        std::this_thread::sleep_for(500ms);
+        const bool resting = shot.difference(previous, column_x0, pour_y, column_x1, kHeight) < 0.5;
+        previous = shot;
+        return resting && sand_at_brush(shot) == 0 && sand_below(shot) > 500;
+    });
+    keep(settled, "poured");
+    EXPECT_EQ(sand_at_brush(settled), 0) << "sand stayed where it was poured";
+    EXPECT_GT(sand_below(settled), 500) << "no sand lies below the brush";
 
     // 2 selects dirt; dirt poured beside the sand shows in dirt colour.
     tap_key("2");
     click(pour_x + 200, pour_y, 1, 150ms);
-    std::this_thread::sleep_for(3s);
-    const Screenshot dirt = take_screenshot(x.display());
+    const auto dirt_below = [&](const Screenshot& shot) {
+        return shot.count_near(kDirt, 6, pour_x + 100, pour_y + 48, pour_x + 360, kHeight);
+    };
+    const Screenshot dirt = screenshot_when(x, [&](const Screenshot& shot) { return dirt_below(shot) > 200; });
     keep(dirt, "dirt");
-    EXPECT_GT(dirt.count_near(kDirt, 6, pour_x + 100, pour_y + 48, pour_x + 360, kHeight), 200);
+    EXPECT_GT(dirt_below(dirt), 200);
 
     // A right click places the selected block (dirt) in the sky.
     const int block_x = kWidth - 160;
     const int block_y = 120;
     const Screenshot before_block = take_screenshot(x.display());
     click(block_x, block_y, 3, 100ms);
-    std::this_thread::sleep_for(500ms);
-    const Screenshot with_block = take_screenshot(x.display());
-    keep(with_block, "block");
     // The tile under the cursor lies within 32 pixels of it in every direction; a block covers
     // most of its 32 by 32 pixels (a lone block has rounded corners).
     const Rgb sky = before_block.at(block_x, block_y);
     const auto sky_pixels = [&](const Screenshot& shot) {
         return shot.count_near(sky, 2, block_x - 32, block_y - 32, block_x + 32, block_y + 32);
     };
+    const Screenshot with_block = screenshot_when(
+        x, [&](const Screenshot& shot) { return sky_pixels(shot) <= 64 * 64 - 700; }, 10s);
+    keep(with_block, "block");
     EXPECT_EQ(sky_pixels(before_block), 64 * 64) << "the block's place was not open sky";
     EXPECT_LE(sky_pixels(with_block), 64 * 64 - 700) << "no block appeared under the cursor";
 
