@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "renderer_vulkan/material_layer.h"
-#include "renderer_vulkan/tile_layer.h"
+#include "renderer_vulkan/layers/material_layer.h"
+#include "renderer_vulkan/layers/tile_layer.h"
 
 namespace duskmire {
 

@@ -17,9 +17,9 @@
 #include "renderer_vulkan/gpu/framebuffer.h"
 #include "renderer_vulkan/gpu/image_download.h"
 #include "renderer_vulkan/mask_target.h"
-#include "renderer_vulkan/material_layer.h"
+#include "renderer_vulkan/layers/material_layer.h"
 #include "renderer_vulkan/swapchain_settings.h"
-#include "renderer_vulkan/tile_layer.h"
+#include "renderer_vulkan/layers/tile_layer.h"
 #include "renderer_vulkan/visible_area.h"
 #include "renderer_vulkan/support/headless_gpu.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/tile_chunk.h"
 #include "engine/unsafe_slice.h"
-#include "renderer_vulkan/tile_vertex.h"
+#include "renderer_vulkan/layers/tile_vertex.h"
 #include "renderer_vulkan/visible_area.h"
 
 namespace duskmire {

@@ -1,4 +1,4 @@
-#include "renderer_vulkan/material_layer.h"
+#include "renderer_vulkan/layers/material_layer.h"
 
 #include <algorithm>
 #include <span>

@@ -1,4 +1,4 @@
-#include "renderer_vulkan/tile_layer.h"
+#include "renderer_vulkan/layers/tile_layer.h"
 
 #include <span>
 

@@ -1,4 +1,4 @@
-#include "renderer_vulkan/material_texture_fill.h"
+#include "renderer_vulkan/layers/material_texture_fill.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 #include "renderer_vulkan/gpu/pipeline.h"
 #include "renderer_vulkan/gpu/queue.h"
 #include "renderer_vulkan/gpu/sampler.h"
-#include "renderer_vulkan/material_texture_fill.h"
+#include "renderer_vulkan/layers/material_texture_fill.h"
 #include "renderer_vulkan/projection.h"
 #include "renderer_vulkan/render_context.h"
 #include "renderer_vulkan/visible_area.h"

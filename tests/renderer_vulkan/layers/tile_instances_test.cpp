@@ -1,4 +1,4 @@
-#include "renderer_vulkan/tile_instances.h"
+#include "renderer_vulkan/layers/tile_instances.h"
 
 #include <vector>
 

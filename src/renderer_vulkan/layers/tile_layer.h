@@ -17,7 +17,7 @@
 #include "renderer_vulkan/gpu/shader_module.h"
 #include "renderer_vulkan/projection.h"
 #include "renderer_vulkan/render_context.h"
-#include "renderer_vulkan/tile_instances.h"
+#include "renderer_vulkan/layers/tile_instances.h"
 #include "renderer_vulkan/visible_area.h"
 
 namespace duskmire {
