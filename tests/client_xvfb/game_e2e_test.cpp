@@ -4,16 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "client_xvfb/game_session.h"
 #include "client_xvfb/program.h"
 #include "client_xvfb/screenshot.h"
 #include "client_xvfb/xvfb_session.h"
@@ -23,11 +22,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing_support::click;
+using testing_support::keep_screenshot;
 using testing_support::Program;
+using testing_support::quit_with_escape;
 using testing_support::read_file;
 using testing_support::Rgb;
 using testing_support::Screenshot;
+using testing_support::screenshot_when;
+using testing_support::start_game;
 using testing_support::take_screenshot;
+using testing_support::tap_key;
+using testing_support::wait_until_still;
+using testing_support::xdotool;
 using testing_support::XvfbSession;
 
 constexpr int kWidth = 800;
@@ -40,81 +47,14 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-void xdotool(const std::string& arguments) {
-    ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
-}
-
-// Key presses last a few ticks, so that the press and the release never share one drain.
-void tap_key(const std::string& key) {
-    xdotool("keydown " + key);
-    std::this_thread::sleep_for(100ms);
-    xdotool("keyup " + key);
-}
-
-void click(int x, int y, int button, std::chrono::milliseconds held) {
-    xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
-    std::this_thread::sleep_for(100ms);
-    xdotool("mousedown " + std::to_string(button));
-    std::this_thread::sleep_for(held);
-    xdotool("mouseup " + std::to_string(button));
-}
-
 constexpr Rgb kSand{221, 213, 128};
 constexpr Rgb kDirt{122, 72, 65};
 
 class GameEndToEnd : public ::testing::Test {
 protected:
-    // Keeps a picture of the screen under the build folder for looking at afterwards.
-    void keep(const Screenshot& shot, const std::string& name) {
-        shot.save_ppm((testing_support::run_directory().parent_path() / ("e2e-" + name + ".ppm")).string());
-    }
-
     XvfbSession x{kWidth, kHeight};
     fs::path folder = testing_support::make_run_folder(x.directory());
 };
-
-// Screenshots every quarter second until `done` holds for one (or `timeout` passes); gives the
-// last. The game runs at whatever pace the machine allows, so a test waits for what it expects
-// to see instead of sleeping a fixed time.
-template <class Done>
-Screenshot screenshot_when(const XvfbSession& x, Done done, std::chrono::seconds timeout = 30s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    Screenshot shot = take_screenshot(x.display());
-    while (!done(shot) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(250ms);
-        shot = take_screenshot(x.display());
-    }
-    return shot;
-}
-
-// Waits until the lower part of the screen, below the player, stays the same for half a second:
-// the player has landed and the camera rests.
-Screenshot wait_until_still(const XvfbSession& x) {
-    Screenshot previous = take_screenshot(x.display());
-    return screenshot_when(x, [&](const Screenshot& shot) {
-        std::this_thread::sleep_for(250ms);
-        const bool still = shot.difference(previous, 0, kHeight / 2 + 20, kWidth, kHeight) == 0.0;
-        previous = shot;
-        return still;
-    });
-}
-
-// Starts the game in the test's run folder and waits until its loop runs and the player has
-// landed.
-std::unique_ptr<Program> start_game(const XvfbSession& x, const fs::path& folder) {
-    auto game = std::make_unique<Program>(testing_support::run_directory() / "duskmire-client", folder);
-    EXPECT_TRUE(game->wait_for_output("None\n", 60s)) << game->out() << game->err();
-    std::this_thread::sleep_for(1s);
-    wait_until_still(x);
-    return game;
-}
-
-void quit_with_escape(Program& game) {
-    tap_key("Escape");
-    const std::optional<int> code = game.wait_for_exit(30s);
-    ASSERT_TRUE(code.has_value()) << "the game did not end on Escape";
-    EXPECT_EQ(*code, 0) << game.err();
-}
 
 TEST_F(GameEndToEnd, StartsLogsItsStartAndQuitsOnEscape) {
     // A log left from an earlier run is emptied.
@@ -166,7 +106,7 @@ TEST_F(GameEndToEnd, WalksPoursAndPlacesWithKeyboardAndMouse) {
 
     // Walk right: the world scrolls left under the camera that follows the player.
     const Screenshot standing = take_screenshot(x.display());
-    keep(standing, "standing");
+    keep_screenshot(standing, "standing");
     const Rgb clear = standing.at(0, 0);
     if (standing.count_near(clear, 0, 0, 0, kWidth, kHeight) == kWidth * kHeight) {
         quit_with_escape(*game);
@@ -178,7 +118,7 @@ TEST_F(GameEndToEnd, WalksPoursAndPlacesWithKeyboardAndMouse) {
         return estimate_shift(standing, shot, 200, 64, 4).dx > 40;
     });
     xdotool("keyup d");
-    keep(walking, "walked");
+    keep_screenshot(walking, "walked");
     EXPECT_GT(estimate_shift(standing, walking, 200, 64, 4).dx, 40)
         << "the view did not follow a walk to the right";
     wait_until_still(x);
@@ -202,7 +142,7 @@ TEST_F(GameEndToEnd, WalksPoursAndPlacesWithKeyboardAndMouse) {
         previous = shot;
         return resting && sand_at_brush(shot) == 0 && sand_below(shot) > 500;
     });
-    keep(settled, "poured");
+    keep_screenshot(settled, "poured");
     EXPECT_EQ(sand_at_brush(settled), 0) << "sand stayed where it was poured";
     EXPECT_GT(sand_below(settled), 500) << "no sand lies below the brush";
 
@@ -213,7 +153,7 @@ TEST_F(GameEndToEnd, WalksPoursAndPlacesWithKeyboardAndMouse) {
         return shot.count_near(kDirt, 6, pour_x + 100, pour_y + 48, pour_x + 360, kHeight);
     };
     const Screenshot dirt = screenshot_when(x, [&](const Screenshot& shot) { return dirt_below(shot) > 200; });
-    keep(dirt, "dirt");
+    keep_screenshot(dirt, "dirt");
     EXPECT_GT(dirt_below(dirt), 200);
 
     // A right click places the selected block (dirt) in the sky.
@@ -229,7 +169,7 @@ TEST_F(GameEndToEnd, WalksPoursAndPlacesWithKeyboardAndMouse) {
     };
     const Screenshot with_block = screenshot_when(
         x, [&](const Screenshot& shot) { return sky_pixels(shot) <= 64 * 64 - 700; }, 10s);
-    keep(with_block, "block");
+    keep_screenshot(with_block, "block");
     EXPECT_EQ(sky_pixels(before_block), 64 * 64) << "the block's place was not open sky";
     EXPECT_LE(sky_pixels(with_block), 64 * 64 - 700) << "no block appeared under the cursor";
 
