@@ -107,11 +107,6 @@ TEST_F(GameEndToEnd, WalksPoursAndPlacesWithKeyboardAndMouse) {
     // Walk right: the world scrolls left under the camera that follows the player.
     const Screenshot standing = take_screenshot(x.display());
     keep_screenshot(standing, "standing");
-    const Rgb clear = standing.at(0, 0);
-    if (standing.count_near(clear, 0, 0, 0, kWidth, kHeight) == kWidth * kHeight) {
-        quit_with_escape(*game);
-        GTEST_SKIP() << "the renderer draws no world layers yet: the screen shows only the clear colour";
-    }
     xdotool("keydown d");
     std::this_thread::sleep_for(700ms);
     const Screenshot walking = screenshot_when(x, [&](const Screenshot& shot) {

@@ -53,7 +53,14 @@ Screenshot wait_until_still(const XvfbSession& x) {
 std::unique_ptr<Program> start_game(const XvfbSession& x, const std::filesystem::path& folder) {
     auto game = std::make_unique<Program>(run_directory() / "duskmire-client", folder);
     EXPECT_TRUE(game->wait_for_output("None\n", 60s)) << game->out() << game->err();
-    std::this_thread::sleep_for(1s);
+    // The first frames reach the screen: it no longer shows one colour only.
+    const Screenshot drawn = screenshot_when(x, [](const Screenshot& shot) {
+        return shot.count_near(shot.at(0, 0), 0, 0, 0, shot.width, shot.height) <
+               shot.width * shot.height;
+    });
+    EXPECT_LT(drawn.count_near(drawn.at(0, 0), 0, 0, 0, drawn.width, drawn.height),
+              drawn.width * drawn.height)
+        << "the game drew no frame";
     wait_until_still(x);
     return game;
 }
