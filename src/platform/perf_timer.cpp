@@ -14,11 +14,20 @@ void PerfTimer::record(std::chrono::nanoseconds sample) {
     if (samples_.size() == kSamplesPerReport) report();
 }
 
+// The sum is divided as whole seconds and nanoseconds: the seconds by the count, their remainder
+// carried into the nanoseconds, each part rounded down on its own. This can come out one
+// nanosecond below the total divided at once, which shows when it crosses a whole microsecond.
 double PerfTimer::mean_milliseconds(const std::vector<std::chrono::nanoseconds>& samples) {
+    constexpr int64_t kNanosPerSecond = 1'000'000'000;
     std::chrono::nanoseconds sum{0};
     for (const auto sample : samples) sum += sample;
-    const auto mean = sum / static_cast<int64_t>(samples.size());
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(mean).count();
+    const auto count = static_cast<int64_t>(samples.size());
+    const int64_t sum_seconds = sum.count() / kNanosPerSecond;
+    const int64_t sum_nanos = sum.count() % kNanosPerSecond;
+    const int64_t mean_seconds = sum_seconds / count;
+    const int64_t carry = sum_seconds - mean_seconds * count;
+    const int64_t mean_nanos = sum_nanos / count + carry * kNanosPerSecond / count;
+    const int64_t micros = mean_seconds * 1'000'000 + mean_nanos / 1000;
     return static_cast<double>(micros) / 1000.0;
 }
 

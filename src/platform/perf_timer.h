@@ -25,7 +25,8 @@ public:
     const std::string& name() const { return name_; }
     size_t sample_count() const { return samples_.size(); }
 
-    // The mean in whole microseconds, as milliseconds: 1,234,567 ns -> 1.234.
+    // The mean in whole microseconds, as milliseconds: 1,234,567 ns -> 1.234. The sum's whole
+    // seconds are divided first and their remainder carried into the nanoseconds.
     static double mean_milliseconds(const std::vector<std::chrono::nanoseconds>& samples);
 
 private:

@@ -62,6 +62,16 @@ TEST_F(PerfTimerTest, MeanIsTruncatedToWholeMicroseconds) {
     EXPECT_DOUBLE_EQ(PerfTimer::mean_milliseconds({nanoseconds(999), nanoseconds(1000)}), 0.0);
 }
 
+// Past one second in all, the seconds are divided first and their remainder carried: 120
+// samples of 8,334 µs sum to 1 s and 80,000 ns, whose mean comes out as 8,333,999 ns.
+TEST_F(PerfTimerTest, MeanDividesWholeSecondsAndCarriesTheRemainder) {
+    PerfTimer timer("Engine");
+    for (int i = 0; i < 120; ++i) timer.record(microseconds(8'334));
+    EXPECT_EQ(messages(), "Avg Engine: 8.333 ms\n");
+    EXPECT_DOUBLE_EQ(PerfTimer::mean_milliseconds(std::vector<nanoseconds>(120, microseconds(8'333))),
+                     8.333);
+}
+
 TEST_F(PerfTimerTest, BelowInfoLevelNothingIsLoggedButSamplesClear) {
     spdlog::default_logger()->set_level(spdlog::level::warn);
     PerfTimer timer("Render");
