@@ -27,6 +27,9 @@ enum class Action : uint8_t {
 // Actions with a pressed flag: every action but `Request`.
 inline constexpr size_t ACTION_FLAG_COUNT = 13;
 
+// Whether an action acts once per press (the selection changes) rather than while held.
+constexpr bool is_one_shot(Action action) { return action > Action::Request; }
+
 // Slot of an action's flag; `Request` has none.
 constexpr size_t action_flag_index(Action action) {
     const auto value = static_cast<size_t>(action);

@@ -76,8 +76,10 @@ void Controls::press(Action action) {
     action_flags_[action_flag_index(action)] = true;
 }
 
+// A one-shot flag stays latched until `update` has acted on it, so a tap released within the
+// same tick still counts.
 void Controls::release(Action action) {
-    if (action == Action::Request) return;
+    if (action == Action::Request || is_one_shot(action)) return;
     action_flags_[action_flag_index(action)] = false;
 }
 

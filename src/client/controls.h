@@ -29,7 +29,8 @@ public:
     Controls();
 
     // Takes one window event: key and mouse button presses and releases of bound inputs,
-    // mouse motion. Everything else is ignored.
+    // mouse motion. Everything else is ignored. A release clears a held action's flag; a
+    // one-shot action's flag stays set until `update` acts on it.
     void handle_event(const SDL_Event& event);
 
     // Applies the flags: the player's input, pouring, placing and removing blocks or walls

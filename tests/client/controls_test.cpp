@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -46,12 +47,11 @@ protected:
     void update(WorldPosition camera = {}) {
         controls.update(world.tiles, world.walls, world.materials, editor, camera, player);
     }
-    // A key pressed and released again over one tick (a release before the tick's update
-    // clears the flag, so the press would go unseen).
+    // A key pressed and released again before the tick's update.
     void tap_key(SDL_Keycode key) {
         controls.handle_event(key_event(SDL_KEYDOWN, key));
-        update();
         controls.handle_event(key_event(SDL_KEYUP, key));
+        update();
     }
     void hold_button(Uint8 button) { controls.handle_event(button_event(SDL_MOUSEBUTTONDOWN, button)); }
     void release_button(Uint8 button) { controls.handle_event(button_event(SDL_MOUSEBUTTONUP, button)); }
@@ -112,7 +112,8 @@ TEST_F(ControlsTest, DefaultBindingsSetTheirActions) {
         controls.handle_event(key_event(SDL_KEYDOWN, b.key));
         EXPECT_TRUE(controls.is_set(b.action)) << b.key;
         controls.handle_event(key_event(SDL_KEYUP, b.key));
-        EXPECT_FALSE(controls.is_set(b.action)) << b.key;
+        // A held action ends with its release; a one-shot one waits for the tick.
+        EXPECT_EQ(controls.is_set(b.action), is_one_shot(b.action)) << b.key;
     }
     const std::pair<Uint8, Action> buttons[] = {{SDL_BUTTON_LEFT, Action::PlaceMaterial},
                                                 {SDL_BUTTON_RIGHT, Action::PlaceBlock},
@@ -184,11 +185,51 @@ TEST_F(ControlsTest, NextThenPreviousMaterialRotatesTheRingAndBack) {
     EXPECT_EQ(editor.material_ring, start);
 }
 
-TEST_F(ControlsTest, ReleaseBeforeTheTickLosesTheOneShot) {
-    controls.handle_event(key_event(SDL_KEYDOWN, SDLK_2));
-    controls.handle_event(key_event(SDL_KEYUP, SDLK_2));
+// Taps shorter than a tick, one after another: every one-shot key acts once, and once only.
+TEST_F(ControlsTest, KeyTappedWithinOneTickActsOnce) {
+    struct Case {
+        SDL_Keycode key;
+        Action action;
+        MaterialKind material;
+        TileKind block;
+        bool wall_mode;
+    };
+    const Case cases[] = {
+        {SDLK_2, Action::NextMaterial, MaterialKind::Dirt, TileKind::Dirt, false},
+        {SDLK_1, Action::PreviousMaterial, MaterialKind::Sand, TileKind::Dirt, false},
+        {SDLK_0, Action::NextBlock, MaterialKind::Sand, TileKind::Grass, false},
+        {SDLK_9, Action::PreviousBlock, MaterialKind::Sand, TileKind::Dirt, false},
+        {SDLK_MINUS, Action::ToggleWallMode, MaterialKind::Sand, TileKind::Dirt, true},
+    };
+    testing::internal::CaptureStdout();
+    for (const Case& c : cases) {
+        tap_key(c.key);
+        update();  // the next tick changes nothing more
+        EXPECT_EQ(editor.selected_material, c.material) << SDL_GetKeyName(c.key);
+        EXPECT_EQ(editor.selected_block, c.block) << SDL_GetKeyName(c.key);
+        EXPECT_EQ(editor.wall_mode, c.wall_mode) << SDL_GetKeyName(c.key);
+        EXPECT_FALSE(controls.is_set(c.action)) << SDL_GetKeyName(c.key);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Selected block: Grass\n");
+}
+
+TEST_F(ControlsTest, TwentyQuickTapsOfZeroStepTheBlockTwentyTimes) {
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 20; ++i) tap_key(SDLK_0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    // Five blocks in the ring: twenty steps come back to the start.
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 20);
+    EXPECT_EQ(editor.selected_block, TileKind::Dirt);
+}
+
+TEST_F(ControlsTest, HeldActionsStillEndWithTheirRelease) {
+    controls.handle_event(key_event(SDL_KEYDOWN, SDLK_a));
+    controls.handle_event(key_event(SDL_KEYUP, SDLK_a));
+    hold_button(SDL_BUTTON_RIGHT);
+    release_button(SDL_BUTTON_RIGHT);
     update();
-    EXPECT_EQ(editor.selected_material, MaterialKind::Sand);
+    EXPECT_FALSE(player.moving_left);
+    EXPECT_EQ(tile(1, 1).kind(), TileKind::Empty);
 }
 
 TEST_F(ControlsTest, EveryKeyRepeatTriggersTheOneShotAgain) {
