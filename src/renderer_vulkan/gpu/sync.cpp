@@ -47,7 +47,10 @@ FenceFuture& FenceFuture::operator=(FenceFuture&& other) noexcept {
 
 bool FenceFuture::is_signaled() const {
     if (done_ || fence_ == nullptr) return true;
-    return fence_->status() != VK_NOT_READY;
+    const VkResult status = fence_->status();
+    if (status == VK_NOT_READY) return false;
+    check(status, "Failed to query the fence of the previous frame");
+    return true;
 }
 
 VkResult FenceFuture::wait() {

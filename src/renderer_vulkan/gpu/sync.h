@@ -55,7 +55,8 @@ public:
     FenceFuture(const FenceFuture&) = delete;
     FenceFuture& operator=(const FenceFuture&) = delete;
 
-    // Whether the fence has signalled; polls without blocking. A lost device counts as done.
+    // Whether the fence has signalled; polls without blocking. A failed query (a lost device)
+    // is fatal, naming the error.
     bool is_signaled() const;
     // Blocks until the work has completed; VK_SUCCESS or the failure.
     VkResult wait();
