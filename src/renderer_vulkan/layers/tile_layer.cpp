@@ -75,7 +75,11 @@ TilePictures load_tile_textures(const std::vector<uint32_t>& kinds,
                                 gpu::MemoryAllocator& memory_allocator) {
     std::vector<Picture> pictures;
     pictures.reserve(kinds.size());
-    for (const uint32_t kind : kinds) pictures.push_back(read_picture(TILE_TEXTURE_PATHS[kind]));
+    for (const uint32_t kind : kinds) {
+        const auto frames = static_cast<uint32_t>(TILE_FRAMES[kind]);
+        pictures.push_back(read_picture(TILE_TEXTURE_PATHS[kind],
+                                        picture_limits(*memory_allocator.device(), frames)));
+    }
     const PictureStack stack = stack_pictures(pictures);
     return {upload_picture_stack(builder, memory_allocator, stack), stack.scales};
 }

@@ -112,8 +112,8 @@ std::shared_ptr<gpu::GraphicsPipeline> create_tile_pipeline(
     const std::shared_ptr<gpu::RenderPass>& render_pass);
 
 // For each kind in order, the picture of `TILE_TEXTURE_PATHS` (read as `load_texture` reads
-// it, with its message for a file that cannot be read) as one layer of an array image, its
-// upload recorded on `builder`.
+// it, with its messages, and at least one column per frame of `TILE_FRAMES`) as one layer of
+// an array image, its upload recorded on `builder`.
 TilePictures load_tile_textures(
     const std::vector<uint32_t>& kinds, gpu::CommandBufferBuilder& builder,
     gpu::MemoryAllocator& memory_allocator);
