@@ -15,11 +15,13 @@
 namespace duskmire {
 namespace {
 
+// A read-only folder refuses the removal even when there is no old log, and the log could not
+// be written there anyway: the message says so.
 void delete_old_log() {
     std::error_code error;
     std::filesystem::remove("./benchmark.log", error);
     if (error && error != std::errc::no_such_file_or_directory) {
-        fatal("Could not delete ./benchmark.log: " + error.message());
+        fatal(log_file_fault("benchmark.log", error.message()));
     }
 }
 

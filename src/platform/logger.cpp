@@ -1,8 +1,11 @@
 #include "platform/logger.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 
 #include <spdlog/details/os.h>
@@ -128,12 +131,19 @@ std::shared_ptr<spdlog::sinks::sink> make_terminal_sink() {
 void install_logger(const std::string& file_path) {
     if (spdlog::get(std::string(kLoggerName)) != nullptr) fatal("Could not setup combined logger");
 
+    // Opened here first for the system's reason when it cannot be; the sink then opens it
+    // again, emptied as well.
+    errno = 0;
+    std::FILE* probe = std::fopen(file_path.c_str(), "wb");
+    if (probe == nullptr) fatal(log_file_fault(file_path, std::strerror(errno)));
+    std::fclose(probe);
+
     auto terminal = make_terminal_sink();
     std::shared_ptr<spdlog::sinks::sink> file;
     try {
         file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file_path, /*truncate=*/true);
     } catch (const spdlog::spdlog_ex& error) {
-        fatal("Could not open log file " + file_path + ": " + error.what());
+        fatal(log_file_fault(file_path, error.what()));
     }
     file->set_formatter(std::make_unique<LineFormatter>());
     file->set_level(spdlog::level::info);
@@ -144,6 +154,22 @@ void install_logger(const std::string& file_path) {
     logger->flush_on(spdlog::level::info);
     spdlog::register_logger(logger);
     spdlog::set_default_logger(logger);
+}
+
+std::string log_file_fault(const std::string& file_path, const std::string& reason) {
+    std::error_code ignored;
+    const std::filesystem::path folder =
+        std::filesystem::absolute(std::filesystem::path(file_path), ignored).parent_path();
+    return std::filesystem::path(file_path).filename().string() + " cannot be written in " +
+           folder.string() + ": " + reason;
+}
+
+bool log_error_line(std::string_view message) {
+    const std::shared_ptr<spdlog::logger> logger = spdlog::get(std::string(kLoggerName));
+    if (logger == nullptr) return false;
+    logger->error("{}", message);
+    logger->flush();
+    return true;
 }
 
 }  // namespace duskmire

@@ -31,8 +31,17 @@ public:
 std::shared_ptr<spdlog::sinks::sink> make_terminal_sink();
 
 // Installs the one global logger with a terminal sink and a file sink at `file_path` (created
-// or emptied), both at Info. A second installation is fatal.
+// or emptied), both at Info. A second installation is fatal, and so is a log file that cannot
+// be opened (`log_file_fault`).
 void install_logger(const std::string& file_path);
+
+// The message for a log file that cannot be written in the working folder:
+// "<file> cannot be written in <folder>: <reason>".
+std::string log_file_fault(const std::string& file_path, const std::string& reason);
+
+// Writes `message` as an Error line through the installed logger (standard error and the log
+// file) and flushes it; false when no logger is installed yet. Used by `fatal`.
+bool log_error_line(std::string_view message);
 
 template <class... Args>
 void log_info(std::string_view target, spdlog::format_string_t<Args...> format, Args&&... args) {

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+#include "platform/fatal.h"
+
 namespace duskmire {
 namespace {
 
@@ -78,6 +80,27 @@ TEST(LoggerDeathTest, FileIsEmptiedAtStartAndHoldsOnlyThisRun) {
     content << file.rdbuf();
     EXPECT_THAT(content.str(),
                 MatchesRegex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9] \\[INFO\\] Gen took: 12ms\n"));
+    std::filesystem::remove(path);
+}
+
+// The reason the program stopped is the last line of the log file, and still goes to
+// standard error.
+TEST(LoggerDeathTest, FatalErrorIsTheLogFilesLastLine) {
+    const auto path = std::filesystem::temp_directory_path() / "duskmire-logger-fatal.log";
+    EXPECT_DEATH(
+        {
+            install_logger(path.string());
+            log_info(log_target::client, "Target FPS: {}", 60);
+            fatal("Could not load texture file sprites/dirt-1.png: No such file or directory");
+        },
+        "\\[ERROR\\] Could not load texture file sprites/dirt-1.png: No such file or directory\n");
+    std::ifstream file(path);
+    std::stringstream content;
+    content << file.rdbuf();
+    EXPECT_THAT(content.str(),
+                MatchesRegex("[0-9:]{8} \\[INFO\\] Target FPS: 60\n"
+                             "[0-9:]{8} \\[ERROR\\] Could not load texture file "
+                             "sprites/dirt-1.png: No such file or directory\n"));
     std::filesystem::remove(path);
 }
 
