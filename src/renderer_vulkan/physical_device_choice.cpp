@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "platform/fatal.h"
+#include "renderer_vulkan/gpu/result.h"
+#include "renderer_vulkan/start_up_faults.h"
 
 namespace duskmire {
 
@@ -90,7 +92,13 @@ std::optional<std::pair<size_t, uint32_t>> pick_physical_device(
 
 std::pair<VkPhysicalDevice, uint32_t> choose_physical_device(const gpu::Instance& instance,
                                                              const gpu::Surface& surface) {
-    const std::vector<VkPhysicalDevice> devices = instance.physical_devices();
+    gpu::Expected<std::vector<VkPhysicalDevice>> listed = instance.physical_devices();
+    if (!listed) {
+        fatal(std::string(NO_VULKAN_DEVICE) + "Could not enumerate the physical devices: " +
+              gpu::result_name(listed.error()));
+    }
+    const std::vector<VkPhysicalDevice>& devices = *listed;
+    if (devices.empty()) fatal(std::string(NO_VULKAN_DEVICE) + "No suitable physical device found");
     std::vector<DeviceCandidate> candidates;
     for (VkPhysicalDevice device : devices) candidates.push_back(describe(device, surface));
     const auto chosen = pick_physical_device(candidates);

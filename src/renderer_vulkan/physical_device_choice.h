@@ -38,7 +38,8 @@ std::optional<std::pair<size_t, uint32_t>> pick_physical_device(
     std::span<const DeviceCandidate> candidates);
 
 // The physical device of `instance` to render to `surface` with, and its queue family.
-// Fatal "No suitable physical device found" when none qualifies.
+// Fatal "No suitable physical device found" when none qualifies; when the devices cannot be
+// listed or there are none, the message begins with `NO_VULKAN_DEVICE`.
 std::pair<VkPhysicalDevice, uint32_t> choose_physical_device(const gpu::Instance& instance,
                                                              const gpu::Surface& surface);
 

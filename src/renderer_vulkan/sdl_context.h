@@ -39,7 +39,7 @@ private:
 // The video subsystem: windows, display modes and the Vulkan loader.
 class VideoSubsystem {
 public:
-    // Fatal when the video subsystem cannot start.
+    // Fatal when the video subsystem cannot start (the message begins with `NO_DISPLAY`).
     explicit VideoSubsystem(std::shared_ptr<SdlContext> sdl);
     ~VideoSubsystem();
     VideoSubsystem(const VideoSubsystem&) = delete;
@@ -56,7 +56,8 @@ private:
 // while this handle lives. Vulkan objects must not outlive it: the instance holds it.
 class VulkanLibrary {
 public:
-    // Fatal when the loader cannot be opened.
+    // Fatal when the loader cannot be opened; the message begins with `NO_DISPLAY` when SDL
+    // found no display, else with `NO_VULKAN_DRIVER`.
     explicit VulkanLibrary(std::shared_ptr<VideoSubsystem> video);
     ~VulkanLibrary();
     VulkanLibrary(const VulkanLibrary&) = delete;

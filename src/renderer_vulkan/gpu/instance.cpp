@@ -59,13 +59,17 @@ std::shared_ptr<Instance> Instance::create(const InstanceDesc& desc) {
 
 Instance::~Instance() { vkDestroyInstance(handle_, nullptr); }
 
-std::vector<VkPhysicalDevice> Instance::physical_devices() const {
+Expected<std::vector<VkPhysicalDevice>> Instance::physical_devices() const {
     uint32_t count = 0;
-    check(vkEnumeratePhysicalDevices(handle_, &count, nullptr),
-          "Could not enumerate the physical devices");
+    if (const VkResult result = vkEnumeratePhysicalDevices(handle_, &count, nullptr);
+        result < VK_SUCCESS) {
+        return result;
+    }
     std::vector<VkPhysicalDevice> devices(count);
-    check(vkEnumeratePhysicalDevices(handle_, &count, devices.data()),
-          "Could not enumerate the physical devices");
+    if (const VkResult result = vkEnumeratePhysicalDevices(handle_, &count, devices.data());
+        result < VK_SUCCESS) {
+        return result;
+    }
     devices.resize(count);
     return devices;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "renderer_vulkan/gpu/expected.h"
 #include "renderer_vulkan/gpu/vulkan.h"
 
 namespace duskmire::gpu {
@@ -40,8 +41,8 @@ public:
 
     VkInstance handle() const { return handle_; }
 
-    // The physical devices in the loader's order. Fatal when they cannot be listed.
-    std::vector<VkPhysicalDevice> physical_devices() const;
+    // The physical devices in the loader's order, or the failure to list them.
+    Expected<std::vector<VkPhysicalDevice>> physical_devices() const;
 
 private:
     VkInstance handle_;

@@ -132,7 +132,12 @@ struct HeadlessGpu {
     }
 
     VkPhysicalDevice choose_device() const {
-        for (const VkPhysicalDevice candidate : instance->physical_devices()) {
+        gpu::Expected<std::vector<VkPhysicalDevice>> devices = instance->physical_devices();
+        if (!devices) {
+            ADD_FAILURE() << "the physical devices could not be listed";
+            return VK_NULL_HANDLE;
+        }
+        for (const VkPhysicalDevice candidate : *devices) {
             VkPhysicalDeviceFeatures features{};
             vkGetPhysicalDeviceFeatures(candidate, &features);
             if (features.geometryShader) return candidate;
