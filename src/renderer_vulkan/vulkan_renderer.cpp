@@ -195,8 +195,9 @@ std::optional<FrameFuture> VulkanRenderer::render(const TileMap& tiles, const Wa
                                                   const MaterialChunks& materials, float player_x,
                                                   float player_y, double camera_x,
                                                   double camera_y) {
+    // A minimised or hidden window shows nothing, whatever size it reports: no frame.
     const WindowSize size = parts_.window->size();
-    if (size.is_empty()) return std::nullopt;
+    if (size.is_empty() || parts_.window->is_minimised_or_hidden()) return std::nullopt;
 
     if (recreate_swapchain_ || window_resized_) {
         if (!recreate_size_dependent_parts()) return std::nullopt;

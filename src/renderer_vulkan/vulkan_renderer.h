@@ -56,8 +56,9 @@ public:
     // Draws one frame of the world around the camera (the world position of the window's
     // top-left corner); the player's window position is `player_x`, `player_y`. The maps are
     // only read, for the whole call. Returns the frame's future, or none when no frame was
-    // submitted (minimised window, out-of-date swapchain, failed flush). Precondition: the
-    // previous frame's future has signalled.
+    // submitted (minimised, hidden or zero-sized window, out-of-date swapchain, failed flush);
+    // such a window takes no timer samples either. Precondition: the previous frame's future
+    // has signalled.
     std::optional<FrameFuture> render(const TileMap& tiles, const WallMap& walls,
                                       const FullnessMap& fullness, const MaterialChunks& materials,
                                       float player_x, float player_y, double camera_x,

@@ -31,6 +31,10 @@ WindowSize Window::size() const {
     return {static_cast<uint32_t>(std::max(width, 0)), static_cast<uint32_t>(std::max(height, 0))};
 }
 
+bool Window::is_minimised_or_hidden() const {
+    return (SDL_GetWindowFlags(handle_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
 std::vector<std::string> Window::vulkan_instance_extensions() const {
     unsigned int count = 0;
     if (SDL_Vulkan_GetInstanceExtensions(handle_, &count, nullptr) != SDL_TRUE) {

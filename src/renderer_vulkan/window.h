@@ -29,8 +29,12 @@ public:
 
     SDL_Window* handle() const { return handle_; }
 
-    // The size in pixels (SDL_GetWindowSize); 0 on an axis while minimised.
+    // The size in pixels (SDL_GetWindowSize). Some platforms report 0 on an axis while the
+    // window is minimised; X11 keeps reporting the usual size.
     WindowSize size() const;
+
+    // Whether the window is minimised or hidden, whatever size it reports.
+    bool is_minimised_or_hidden() const;
 
     // The instance extensions that a Vulkan surface for this window needs. Fatal on failure.
     std::vector<std::string> vulkan_instance_extensions() const;

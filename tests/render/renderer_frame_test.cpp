@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -12,6 +13,11 @@
 #include "render/render_harness.h"
 #include "render/window_size_override.h"
 #include "renderer_vulkan/vulkan_renderer.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with names in the headers above.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace duskmire {
 namespace {
@@ -241,6 +247,69 @@ TEST(RendererFrame, MinimisedWindowGivesNoFrame) {
     render_test::set_window_size_override(std::nullopt);
     ASSERT_TRUE(render_test::render_and_wait(renderer));
     EXPECT_FALSE(renderer.window_resized());
+}
+
+// What a window manager does when it minimises a window: marks it hidden in _NET_WM_STATE
+// and unmaps it; restoring takes the mark away and maps it again.
+void minimise_as_a_window_manager_does(SDL_Window* window, bool minimised) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_EQ(SDL_GetWindowWMInfo(window, &info), SDL_TRUE) << SDL_GetError();
+    ::Display* display = info.info.x11.display;
+    const ::Window handle = info.info.x11.window;
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", False);
+    if (minimised) {
+        XChangeProperty(display, handle, state, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&hidden), 1);
+        XUnmapWindow(display, handle);
+    } else {
+        XDeleteProperty(display, handle, state);
+        XMapWindow(display, handle);
+    }
+    XFlush(display);
+}
+
+// On X11 a minimised or hidden window keeps reporting its usual size: it still draws nothing
+// and takes no timer samples, and draws again once it is back.
+TEST(RendererFrame, HiddenOrMinimisedWindowDrawsNothing) {
+    VulkanRenderer renderer(1);
+    ASSERT_TRUE(render_test::render_and_wait(renderer));
+    SDL_Window* window = renderer.window().handle();
+    struct Case {
+        const char* name;
+        std::function<void()> away;
+        std::function<void()> back;
+    };
+    const Case cases[] = {
+        {"hidden", [&] { SDL_HideWindow(window); }, [&] { SDL_ShowWindow(window); }},
+        {"minimised", [&] { minimise_as_a_window_manager_does(window, true); },
+         [&] { minimise_as_a_window_manager_does(window, false); }},
+    };
+    for (const Case& c : cases) {
+        c.away();
+        ASSERT_TRUE(render_test::pump_events_until(renderer, [&] {
+            return renderer.window().is_minimised_or_hidden();
+        })) << c.name;
+        const WindowSize size = renderer.window().size();
+        EXPECT_FALSE(size.is_empty()) << c.name << ": X11 reports the usual size";
+        const TimerCounts before = timer_counts(renderer);
+        for (int frame = 0; frame < 3; ++frame) {
+            testing::internal::CaptureStdout();
+            EXPECT_FALSE(render_test::render_empty_world(renderer, 0.0f, 0.0f, 0.0, 0.0).has_value())
+                << c.name;
+            const std::vector<std::string> lines =
+                plain_lines(testing::internal::GetCapturedStdout());
+            EXPECT_TRUE(lines.empty()) << c.name << ": " << lines.front();
+        }
+        EXPECT_EQ(timer_counts(renderer), before) << c.name;
+
+        c.back();
+        ASSERT_TRUE(render_test::pump_events_until(renderer, [&] {
+            return !renderer.window().is_minimised_or_hidden();
+        })) << c.name;
+        EXPECT_TRUE(render_test::render_and_wait(renderer, 3)) << c.name;
+    }
 }
 
 }  // namespace
