@@ -13,10 +13,18 @@ namespace duskmire::testing_support {
 
 using namespace std::chrono_literals;
 
-Program::Program(const std::filesystem::path& executable, const std::filesystem::path& directory)
+Program::Program(const std::filesystem::path& executable, const std::filesystem::path& directory,
+                 const EnvironmentChanges& environment)
     : directory_(directory) {
     pid_ = fork();
     if (pid_ == 0) {
+        for (const auto& [name, value] : environment) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
         if (chdir(directory.c_str()) != 0) _exit(126);
         if (!freopen("stdout.txt", "w", stdout) || !freopen("stderr.txt", "w", stderr)) _exit(126);
         execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));

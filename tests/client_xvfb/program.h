@@ -6,14 +6,20 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace duskmire::testing_support {
+
+// Changes to the environment a program inherits: a variable set to a value, or removed.
+using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 // A program started by a test in a folder of its own, its standard output and error going to
 // "stdout.txt" and "stderr.txt" there. Killed at the end if it is still running.
 class Program {
 public:
-    Program(const std::filesystem::path& executable, const std::filesystem::path& directory);
+    Program(const std::filesystem::path& executable, const std::filesystem::path& directory,
+            const EnvironmentChanges& environment = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
