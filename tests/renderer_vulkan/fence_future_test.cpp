@@ -27,7 +27,7 @@ TEST(FenceFutureDeathTest, FailedQueryIsFatalAndNamesTheError) {
             testing_support::HeadlessGpu gpu;
             gpu::FenceFuture frame(std::make_shared<gpu::Fence>(gpu.device), {});
             answer_fences_with(VK_ERROR_DEVICE_LOST);
-            if (frame.is_signaled()) return;
+            static_cast<void>(frame.is_signaled());
         },
         "Failed to query the fence of the previous frame: DeviceLost");
 }
