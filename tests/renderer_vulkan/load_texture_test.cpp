@@ -92,6 +92,14 @@ std::vector<uint8_t> png_claiming(uint32_t width, uint32_t height) {
     return png;
 }
 
+// `load_texture` of `path` on a device of its own.
+void load_on_a_device(const std::string& path) {
+    testing_support::HeadlessGpu gpu;
+    gpu::CommandBufferBuilder builder(*gpu.command_buffer_allocator, gpu.queue->family_index(),
+                                      gpu::CommandBufferUsage::OneTimeSubmit);
+    load_texture(builder, *gpu.memory_allocator, path);
+}
+
 class LoadTextureDeathTest : public ::testing::Test {
 protected:
     // The device's uploads need threads of their own; the child process starts afresh.
@@ -104,13 +112,7 @@ TEST_F(LoadTextureDeathTest, HeaderClaimingAHugePictureStopsBeforeDecoding) {
     const std::string path = write_temp_file("duskmire_huge.png", png_claiming(60000, 60000));
     ASSERT_LT(std::filesystem::file_size(path), 100u);
     EXPECT_DEATH(
-        {
-            testing_support::HeadlessGpu gpu;
-            gpu::CommandBufferBuilder builder(*gpu.command_buffer_allocator,
-                                              gpu.queue->family_index(),
-                                              gpu::CommandBufferUsage::OneTimeSubmit);
-            load_texture(builder, *gpu.memory_allocator, path);
-        },
+        load_on_a_device(path),
         "^Could not load texture file " + path +
             ": its 60000 x 60000 pixels exceed the largest image the graphics device allows, "
             "[0-9]+ x [0-9]+\n");
@@ -130,13 +132,7 @@ TEST_F(LoadTextureDeathTest, PictureWiderThanTheDeviceAllowsIsRefused) {
                                         std::vector<uint8_t>(size_t{max_side + 1} * 4, 200)));
     const std::string size = std::to_string(max_side);
     EXPECT_DEATH(
-        {
-            testing_support::HeadlessGpu gpu;
-            gpu::CommandBufferBuilder builder(*gpu.command_buffer_allocator,
-                                              gpu.queue->family_index(),
-                                              gpu::CommandBufferUsage::OneTimeSubmit);
-            load_texture(builder, *gpu.memory_allocator, path);
-        },
+        load_on_a_device(path),
         "^Could not load texture file " + path + ": its " + std::to_string(max_side + 1) +
             " x 1 pixels exceed the largest image the graphics device allows, " + size + " x " +
             size + "\n");
