@@ -9,6 +9,7 @@
 #                       write its report to FILE; the script fails when the report holds an
 #                       error or a warning
 #   --window-manager WM start a window manager (e.g. openbox) on the server first
+#   --icd FILE          the Vulkan driver's manifest (default: Mesa's lavapipe)
 #   --build DIR         the build folder whose run folder holds the programs (default: build)
 # Without a command it starts the game in DIR/run. A command runs in the current folder with
 # DISPLAY set; start the programs from DIR/run, where sprites/ and fonts/ are.
@@ -20,6 +21,7 @@
 set -euo pipefail
 
 size=1280x720
+icd=""
 validation_report=""
 window_manager=""
 build_dir=build
@@ -28,13 +30,14 @@ while (($#)); do
     --size) size=$2; shift 2 ;;
     --validation) validation_report=$(realpath -m "$2"); shift 2 ;;
     --window-manager) window_manager=$2; shift 2 ;;
+    --icd) icd=$2; shift 2 ;;
     --build) build_dir=$2; shift 2 ;;
     --) shift; break ;;
     *) echo "unknown option: $1 (see the usage at the top of $0)" >&2; exit 2 ;;
   esac
 done
 
-icd=$(ls /usr/share/vulkan/icd.d/lvp_icd*.json 2>/dev/null | head -n 1 || true)
+[[ -n $icd ]] || icd=$(ls /usr/share/vulkan/icd.d/lvp_icd*.json 2>/dev/null | head -n 1 || true)
 if [[ -z $icd ]] || ! command -v Xvfb >/dev/null; then
   echo "Needs Xvfb and Mesa's lavapipe: apt-get install xvfb mesa-vulkan-drivers" >&2
   exit 1
@@ -97,8 +100,9 @@ fi
 if [[ -n $validation_report ]]; then
   # Every message starts a line with its id and "(SEVERITY / TYPE)"; INFO lines are no faults.
   if [[ -f $validation_report ]] && grep -Eq '^[^ ].*\((ERROR|WARN)' "$validation_report"; then
-    echo "Validation messages (see $validation_report):" >&2
+    echo "Validation messages:" >&2
     grep -E -A3 '^[^ ].*\((ERROR|WARN)' "$validation_report" >&2
+    echo "(all of them in $validation_report)" >&2
     status=1
   elif ! grep -q "Khronos Validation Layer Active" "$validation_report" 2>/dev/null; then
     echo "The validation layer was not active" >&2
