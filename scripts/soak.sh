@@ -37,10 +37,10 @@ out=$root/$build/soak
 RANDOM=${SEED:-$(date +%s)}
 echo "Soak: $minutes minutes, window manager: $wm, seed ${SEED:-time}" >&2
 
-# Any sanitizer report fails the run. Leaks are checked at exit; what the Vulkan driver, the
-# validation layer and D-Bus (through SDL) leave allocated is theirs, not the game's, and is
-# suppressed by library name (soak_lsan.supp). The driver and the layer are kept loaded to the
-# end so that the report can name them.
+# Any sanitizer report fails the run. Leaks are checked at exit; what the validation layer and
+# D-Bus (through SDL) leave allocated is theirs, not the game's, and is suppressed by library
+# name (soak_lsan.supp). The driver and the layer are kept loaded to the end so that the report
+# can name them.
 cc -shared -fPIC -o "$out/keep_loaded.so" "$root/scripts/soak_keep_loaded.c" -ldl
 export LD_PRELOAD=$out/keep_loaded.so
 export ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0
