@@ -6,39 +6,12 @@
 #include "engine/tile_chunk.h"
 #include "engine/unsafe_slice.h"
 #include "renderer_vulkan/layers/tile_vertex.h"
+#include "renderer_vulkan/layers/view_grid.h"
 #include "renderer_vulkan/visible_area.h"
 
 namespace duskmire {
 
-// View size in tiles.
-struct TileViewSize {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    friend bool operator==(const TileViewSize&, const TileViewSize&) = default;
-};
-
-// The block of tile chunks that a view reaches, looked up once per scan: `columns` × `rows`
-// chunks from chunk (`first_x`, `first_y`), row-major; a missing chunk is null. A view of at
-// most 128 tiles per axis needs two by two chunks.
-struct TileChunkBlock {
-    int64_t first_x = 0;
-    int64_t first_y = 0;
-    uint64_t columns = 0;
-    uint64_t rows = 0;
-    std::vector<const TileChunk*> chunks;
-
-    // The chunk holding tile (x, y), which must lie inside the block.
-    const TileChunk* chunk_at(int64_t x, int64_t y) const {
-        const uint64_t column = static_cast<uint64_t>((x >> 7) - first_x);
-        const uint64_t row = static_cast<uint64_t>((y >> 7) - first_y);
-        return chunks[column + row * columns];
-    }
-};
-
-// Looks up every chunk that the view from `origin` of `size` tiles touches. Reuses `block`'s
-// storage.
-void look_up_tile_chunks(const TileMap& tiles, WorldTilePosition origin, TileViewSize size,
-                         TileChunkBlock& block);
+using TileChunkBlock = ChunkBlock<TileChunk>;
 
 // Writes view row `row` of both arrays: torches into `back`, every other kind into `front`,
 // the other array's entry empty; positions without a chunk are empty in both.

@@ -32,14 +32,6 @@ TilePictureScales picture_scales(const TilePictures& pictures) {
 
 }  // namespace
 
-TileViewSize window_tiles_rounded_down(float window_width, float window_height) {
-    const auto whole_tiles = [](float pixels) {
-        const uint64_t tiles = saturating_floor<uint64_t>(pixels) / TILE_SIZE;
-        return static_cast<uint32_t>(std::min<uint64_t>(tiles, UINT32_MAX));
-    };
-    return {whole_tiles(window_width), whole_tiles(window_height)};
-}
-
 std::shared_ptr<gpu::GraphicsPipeline> create_tile_pipeline(
     const std::shared_ptr<gpu::Device>& device, std::shared_ptr<gpu::ShaderModule> vertex,
     std::shared_ptr<gpu::ShaderModule> geometry, std::shared_ptr<gpu::ShaderModule> fragment,
@@ -144,13 +136,9 @@ TilePushConstants TileLayer::push_constants(float window_width, float window_hei
 
 TilePushConstants tile_push_constants(TileViewSize size, WindowPixelPosition offset,
                                       float window_width, float window_height) {
-    const Mat4 scale = mat4_scale(64.0f / window_width, 64.0f / window_height, 1.0f);
-    const Mat4 translation =
-        mat4_translation(2.0f * static_cast<float>(offset.x) / window_width - 1.0f,
-                         2.0f * static_cast<float>(offset.y) / window_height - 1.0f, 0.0f);
     TilePushConstants constants;
     constants.map_size = {static_cast<int32_t>(size.width), static_cast<int32_t>(size.height)};
-    constants.projection = mat4_mul(translation, scale);
+    constants.projection = view_tile_projection(offset, window_width, window_height);
     for (uint32_t kind = 1; kind <= kTileKinds; ++kind) {
         constants.frames[kind - 1] = TILE_FRAMES[kind];
     }

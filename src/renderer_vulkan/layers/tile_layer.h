@@ -102,10 +102,6 @@ private:
 TilePushConstants tile_push_constants(TileViewSize view_size, WindowPixelPosition view_offset,
                                       float window_width, float window_height);
 
-// The view size in tiles that the layer starts with: the window size in whole tiles, rounded
-// down (later resizes from the renderer round up).
-TileViewSize window_tiles_rounded_down(float window_width, float window_height);
-
 std::shared_ptr<gpu::GraphicsPipeline> create_tile_pipeline(
     const std::shared_ptr<gpu::Device>& device, std::shared_ptr<gpu::ShaderModule> vertex,
     std::shared_ptr<gpu::ShaderModule> geometry, std::shared_ptr<gpu::ShaderModule> fragment,

@@ -169,7 +169,7 @@ TEST(TileInstances, MatchesTileByTileLookupForLargeViews) {
 TEST(TileChunkBlock, ViewsUpTo128TilesNeedTwoByTwoChunks) {
     const TileMap map = map_with({{-1, 0}});
     TileChunkBlock block;
-    look_up_tile_chunks(map, {-128, 0}, {128, 128}, block);
+    look_up_chunks(map, {-128, 0}, {128, 128}, block);
     EXPECT_EQ(block.first_x, -1);
     EXPECT_EQ(block.first_y, 0);
     EXPECT_EQ(block.columns, 2u);
@@ -177,7 +177,7 @@ TEST(TileChunkBlock, ViewsUpTo128TilesNeedTwoByTwoChunks) {
     EXPECT_EQ(block.chunks[0], map.get({-1, 0}));
     EXPECT_EQ(block.chunks[1], nullptr);
 
-    look_up_tile_chunks(map, {-129, 5}, {300, 10}, block);
+    look_up_chunks(map, {-129, 5}, {300, 10}, block);
     EXPECT_EQ(block.first_x, -2);
     EXPECT_EQ(block.columns, 4u);  // chunks -2 to 1
     EXPECT_EQ(block.rows, 2u);
