@@ -1,0 +1,105 @@
+#include "renderer_vulkan/layers/player_layer.h"
+
+#include <span>
+
+#include "renderer_vulkan/gpu/buffer.h"
+#include "renderer_vulkan/gpu/queue.h"
+#include "renderer_vulkan/gpu/sampler.h"
+#include "renderer_vulkan/gpu/shader_module.h"
+#include "renderer_vulkan/load_texture.h"
+#include "renderer_vulkan/picture_blending.h"
+#include "shaders/spirv.h"
+
+namespace duskmire {
+
+namespace {
+
+enum PlayerBinding : uint32_t {
+    kSamplerBinding = 0,
+    kTexturesBinding = 1,
+};
+
+std::shared_ptr<gpu::GraphicsPipeline> create_player_pipeline(
+    const std::shared_ptr<gpu::Device>& device, const std::shared_ptr<gpu::RenderPass>& render_pass,
+    const VkPipelineColorBlendAttachmentState& blend) {
+    gpu::GraphicsPipelineDesc desc;
+    desc.stages = {
+        {VK_SHADER_STAGE_VERTEX_BIT, gpu::ShaderModule::create(device, shaders::player_layer_vert)},
+        {VK_SHADER_STAGE_GEOMETRY_BIT,
+         gpu::ShaderModule::create(device, shaders::player_layer_geom)},
+        {VK_SHADER_STAGE_FRAGMENT_BIT,
+         gpu::ShaderModule::create(device, shaders::player_layer_frag)},
+    };
+    desc.vertex_bindings = {{0, sizeof(PlayerVertex), VK_VERTEX_INPUT_RATE_VERTEX}};
+    desc.vertex_attributes = {
+        {0, 0, VK_FORMAT_R32_UINT, offsetof(PlayerVertex, x_frame)},
+        {1, 0, VK_FORMAT_R32_UINT, offsetof(PlayerVertex, y_frame)},
+    };
+    desc.topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
+    desc.blend = blend;
+    desc.descriptor_sets = {{
+        {kSamplerBinding, VK_DESCRIPTOR_TYPE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT},
+        {kTexturesBinding, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_FRAGMENT_BIT},
+    }};
+    desc.push_constant_ranges = {{VK_SHADER_STAGE_GEOMETRY_BIT, 0, sizeof(PlayerPushConstants)}};
+    desc.render_pass = render_pass;
+    desc.subpass = 0;
+    return gpu::GraphicsPipeline::create(device, desc);
+}
+
+}  // namespace
+
+PlayerLayer::PlayerLayer(const RenderContext& context) {
+    gpu::CommandBufferBuilder uploads(*context.command_buffer_allocator,
+                                      context.queue->family_index(),
+                                      gpu::CommandBufferUsage::OneTimeSubmit);
+    const Picture sheet = read_picture(PLAYER_TEXTURE_PATH);
+    std::shared_ptr<gpu::ImageView> texture =
+        upload_texture(uploads, *context.memory_allocator, sheet);
+    pipeline_ = create_player_pipeline(context.device, context.render_pass, blending_for(sheet));
+    descriptor_set_ = gpu::DescriptorSet::create(
+        *context.descriptor_set_allocator, pipeline_->layout()->set_layouts()[0],
+        {gpu::DescriptorWrite::sampler(kSamplerBinding,
+                                       gpu::Sampler::create(context.device, gpu::SamplerDesc{})),
+         gpu::DescriptorWrite::image_views(kTexturesBinding, 0, {std::move(texture)})});
+    gpu::submit_and_wait(*context.queue, uploads.build(), "Failed to upload the player's sheet");
+    set_viewport_size(context.window_width, context.window_height);
+}
+
+void PlayerLayer::choose_animation(const Player& player) { animation_.choose(player); }
+
+void PlayerLayer::set_viewport_size(float window_width, float window_height) {
+    viewport_ = {0.0f, 0.0f, window_width, window_height, 0.0f, 1.0f};
+}
+
+Mat4 player_projection(std::array<float, 2> screen_position, float window_width,
+                       float window_height) {
+    const float sx = 2.0f / window_width;
+    const float sy = 2.0f / window_height;
+    const Mat4 corner = mat4_translation((screen_position[0] - PLAYER_BOX_IN_SPRITE[0]) * sx - 1.0f,
+                                         (screen_position[1] - PLAYER_BOX_IN_SPRITE[1]) * sy - 1.0f,
+                                         0.0f);
+    const Mat4 size = mat4_scale(PLAYER_SPRITE_SIZE * sx, PLAYER_SPRITE_SIZE * sy, 1.0f);
+    return mat4_mul(corner, size);
+}
+
+PlayerPushConstants PlayerLayer::push_constants(float window_width, float window_height) const {
+    return {player_projection(screen_position_, window_width, window_height),
+            static_cast<float>(PLAYER_SHEET_COLUMNS), static_cast<float>(PLAYER_SHEET_ROWS),
+            animation_.facing_right ? 0.0f : 1.0f};
+}
+
+void PlayerLayer::draw(gpu::MemoryAllocator& memory_allocator, float window_width,
+                       float window_height, gpu::CommandBufferBuilder& builder) const {
+    const PlayerVertex point{animation_.sheet_column(), animation_.sheet_row()};
+    std::shared_ptr<gpu::Buffer> buffer = gpu::Buffer::from_data<PlayerVertex>(
+        memory_allocator, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, std::span<const PlayerVertex>(&point, 1));
+    builder.set_viewport(0, viewport_);
+    builder.bind_pipeline(pipeline_);
+    builder.bind_descriptor_set(0, descriptor_set_);
+    builder.push_constants(0, push_constants(window_width, window_height));
+    builder.bind_vertex_buffer(0, std::move(buffer));
+    builder.draw(1, 1, 0, 0);
+}
+
+}  // namespace duskmire
