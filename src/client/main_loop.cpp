@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "client/client.h"
-#include "client/player_animation.h"
 #include "platform/fatal.h"
 #include "platform/logger.h"
 #include "platform/number_text.h"
@@ -108,7 +107,7 @@ std::optional<double> Client::run(std::optional<uint64_t> tick_limit, bool skip_
         engine_timer.begin();
         step_engine();
         engine_timer.end();
-        choose_player_animation(renderer_, player_);
+        renderer_.layers().player->choose_animation(player_);
 
         render_accumulator += FRAMES_PER_TICK;
         if (render_accumulator >= 1.0) {

@@ -35,12 +35,18 @@ std::shared_ptr<gpu::CommandBuffer> record_frame(
     // earlier ones.
     const float w = window_width;
     const float h = window_height;
-    timed(draw_timers.background, [] {});
-    timed(draw_timers.wall, [] {});
+    timed(draw_timers.background, [&] {
+        if (layers.background) layers.background->draw(memory_allocator, w, h, builder);
+    });
+    timed(draw_timers.wall, [&] {
+        if (layers.wall) layers.wall->draw(memory_allocator, w, h, builder);
+    });
     timed(draw_timers.tile_back, [&] {
         if (layers.tile) layers.tile->draw_back(memory_allocator, w, h, builder);
     });
-    timed(draw_timers.player, [] {});
+    timed(draw_timers.player, [&] {
+        if (layers.player) layers.player->draw(memory_allocator, w, h, builder);
+    });
     timed(draw_timers.material, [&] {
         if (layers.material) layers.material->draw(memory_allocator, w, h, builder, false);
     });

@@ -2,8 +2,11 @@
 
 #include <optional>
 
+#include "renderer_vulkan/layers/background_layer.h"
 #include "renderer_vulkan/layers/material_layer.h"
+#include "renderer_vulkan/layers/player_layer.h"
 #include "renderer_vulkan/layers/tile_layer.h"
+#include "renderer_vulkan/layers/wall_layer.h"
 
 namespace duskmire {
 
@@ -13,6 +16,9 @@ namespace duskmire {
 // as it is written; until then its place in the frame stays empty (its timer still runs).
 // Every present layer is made by the renderer's construction.
 struct RenderLayers {
+    std::optional<BackgroundLayer> background;
+    std::optional<WallLayer> wall;
+    std::optional<PlayerLayer> player;
     std::optional<MaterialLayer> material;
     std::optional<TileLayer> tile;
 };

@@ -150,6 +150,9 @@ VulkanRenderer::Parts VulkanRenderer::Parts::build(uint8_t scale_index,
                                 descriptor_set_allocator, queue, render_pass, width, height};
     (void)scale_index;
     RenderLayers layers{};
+    layers.background.emplace(context);
+    layers.wall.emplace(context);
+    layers.player.emplace(context);
     layers.material.emplace(context);
     layers.tile.emplace(context, gpu::ImageView::create(mask.image));
 
@@ -259,8 +262,11 @@ bool VulkanRenderer::recreate_size_dependent_parts() {
     // viewport and the material layer.
     const float width = static_cast<float>(size.width);
     const float height = static_cast<float>(size.height);
+    parts_.layers.background->set_viewport_size(width, height);
     parts_.layers.tile->resize(tiles.width, tiles.height, width, height, *parts_.descriptor_set_allocator,
                          gpu::ImageView::create(parts_.mask.image));
+    parts_.layers.wall->resize(tiles.width, tiles.height, width, height);
+    parts_.layers.player->set_viewport_size(width, height);
     parts_.layers.material->resize(width, height, *parts_.descriptor_set_allocator,
                              *parts_.command_buffer_allocator, *parts_.memory_allocator);
     if (window_resized_) {
@@ -281,8 +287,6 @@ bool VulkanRenderer::recreate_size_dependent_parts() {
 void VulkanRenderer::prepare_layers(const FrameWorld& world, float player_x, float player_y,
                                     double camera_x, double camera_y) {
     const VisibleArea area = compute_visible_area(camera_x, camera_y, VISIBLE_MARGIN_TILES);
-    (void)player_x;
-    (void)player_y;
     // Each stage hands the visible area (or the player's window position) to its layer.
     parts_.prep_timers.tile.begin();
     parts_.layers.tile->scan_pass(area, world.tiles);
@@ -290,8 +294,10 @@ void VulkanRenderer::prepare_layers(const FrameWorld& world, float player_x, flo
     parts_.prep_timers.light.begin();
     parts_.prep_timers.light.end();
     parts_.prep_timers.wall.begin();
+    parts_.layers.wall->scan_pass(area, world.walls);
     parts_.prep_timers.wall.end();
     parts_.prep_timers.player.begin();
+    parts_.layers.player->set_screen_position(player_x, player_y);
     parts_.prep_timers.player.end();
     parts_.prep_timers.material.begin();
     parts_.layers.material->update(area, world.materials.chunks);
