@@ -98,10 +98,14 @@ TEST(PlayerSheet, UsedFramesHoldTheCharacterStandingOnTheBoxFloor) {
                 continue;
             }
             EXPECT_GT(opaque, 300);
-            // Standing frames put the sole on row 62, the last row of the collision box, with
-            // its outline below; airborne frames may tuck the feet up.
-            if (row <= 1) EXPECT_EQ(lowest, 63);
-            else EXPECT_LE(lowest, 63);
+            // Standing frames put the sole's outline on row 62, the last row of the collision
+            // box, so the character stands on the ground under the box; airborne frames may
+            // tuck the feet up.
+            if (row <= 1) {
+                EXPECT_EQ(lowest, 62);
+            } else {
+                EXPECT_LE(lowest, 62);
+            }
         }
     }
 }

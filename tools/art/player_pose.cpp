@@ -8,8 +8,8 @@ namespace {
 
 constexpr float pi = 3.14159265F;
 constexpr float hip_x = 32.0F;
-constexpr float ground_ankle = 60.0F;
-constexpr Vec2 shoulder{32.0F, 37.0F};
+constexpr float ground_ankle = 59.0F;
+constexpr Vec2 shoulder{32.0F, 36.0F};
 
 float ease(float t) { return t * t * (3.0F - 2.0F * t); }
 
@@ -64,8 +64,8 @@ PlayerPose walk_pose(int frame) {
 PlayerPose jump_pose(int frame) {
     PlayerPose pose;
     pose.bob = -1.0F;
-    pose.near_foot = {hip_x + 4.5F, 54.0F};  // knee drawn up
-    pose.far_foot = {hip_x - 3.5F, 59.0F};   // pushing off
+    pose.near_foot = {hip_x + 4.5F, 53.0F};  // knee drawn up
+    pose.far_foot = {hip_x - 3.5F, 58.0F};   // pushing off
     // Reaching forwards and swinging the other arm back, clear of the face.
     pose.near_hand = {shoulder.x + 9.0F, shoulder.y - 1.0F - static_cast<float>(frame)};
     pose.far_hand = {shoulder.x - 7.0F, shoulder.y - 2.0F + static_cast<float>(frame)};
@@ -78,8 +78,8 @@ PlayerPose fall_pose(int frame) {
     const float flail = frame == 0 ? 0.0F : 1.0F;
     PlayerPose pose;
     pose.bob = 0.0F;
-    pose.near_foot = {hip_x + 3.0F - flail, 59.0F - flail};
-    pose.far_foot = {hip_x - 2.5F + flail, 60.0F};
+    pose.near_foot = {hip_x + 3.0F - flail, 58.0F - flail};
+    pose.far_foot = {hip_x - 2.5F + flail, 59.0F};
     // Both arms thrown up and out, flapping between the two frames.
     pose.near_hand = {shoulder.x + 11.0F, shoulder.y - 5.0F + flail};
     pose.far_hand = {shoulder.x - 9.0F, shoulder.y - 9.0F - flail};

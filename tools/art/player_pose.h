@@ -5,13 +5,13 @@
 namespace duskmire::art {
 
 // Where the character's limbs are in one frame of the sheet. Positions are in frame pixels
-// (64 x 64, feet on row 62, facing right); the "near" limbs are the ones on the viewer's side.
+// (64 x 64, soles on row 61 with their outline on row 62, facing right); the "near" limbs are the ones on the viewer's side.
 struct PlayerPose {
     float bob = 0.0F;           // body and head shift downwards
-    Vec2 near_foot{34, 60};     // ankles; a boot's sole lies two rows below its ankle
-    Vec2 far_foot{29.5F, 60};
-    Vec2 near_hand{34, 46};
-    Vec2 far_hand{30, 46};
+    Vec2 near_foot{34, 59};     // ankles; a boot's sole lies two rows below its ankle
+    Vec2 far_foot{29.5F, 59};
+    Vec2 near_hand{34, 45};
+    Vec2 far_hand{30, 45};
     float scarf_lift = 0.0F;    // the scarf's tail: negative hangs, positive streams up
     float hair_lift = 0.0F;     // the tuft on top of the head rises with the wind of a fall
 };

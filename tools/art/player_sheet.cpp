@@ -29,7 +29,7 @@ constexpr Rgba outline_colour = rgb(36, 24, 40);
 
 enum Part { none, far_arm, far_leg, near_leg, scarf_tail, body, head, neck_scarf, near_arm };
 
-constexpr float hip_y = 46.0F;
+constexpr float hip_y = 45.0F;
 
 Shader flat(Rgba c) {
     return [c](int, int) { return c; };
@@ -83,8 +83,8 @@ void draw_arm(Canvas& canvas, Vec2 shoulder, Vec2 hand, const Ramp3& sleeve, con
 }
 
 void draw_body(Canvas& canvas, float bob) {
-    const int top = static_cast<int>(34 + bob);
-    const int bottom = static_cast<int>(45 + bob);
+    const int top = static_cast<int>(33 + bob);
+    const int bottom = static_cast<int>(44 + bob);
     canvas.fill_rect(27, top, 37, bottom, body, [&](int x, int y) {
         if (x >= 35) return tunic.light;
         if (x <= 28 || y == bottom) return tunic.shadow;
@@ -95,7 +95,7 @@ void draw_body(Canvas& canvas, float bob) {
         if (y == bottom + 1) return tunic.shadow;
         return x >= 36 ? tunic.light : (x <= 27 ? tunic.shadow : tunic.base);
     });
-    const int belt_y = static_cast<int>(42 + bob);
+    const int belt_y = static_cast<int>(41 + bob);
     canvas.fill_rect(27, belt_y, 37, belt_y + 1, body, [&](int x, int y) {
         if (x == 35 || x == 36) return y == belt_y ? buckle : scaled(buckle, 0.75F);
         return y == belt_y ? belt : scaled(belt, 0.8F);
@@ -104,7 +104,7 @@ void draw_body(Canvas& canvas, float bob) {
 }
 
 void draw_head(Canvas& canvas, float bob, float hair_lift) {
-    const Vec2 c{32.5F, 25.5F + bob};
+    const Vec2 c{32.5F, 24.5F + bob};
     // Skull and hair cap give the head's outline; the pass below decides face or hair.
     canvas.fill_ellipse(c, 8.0F, 7.6F, head, flat(skin.base));
     // Hair: a cap over the top and the back, bangs falling over the brow in points.
@@ -152,7 +152,7 @@ void draw_head(Canvas& canvas, float bob, float hair_lift) {
 }
 
 void draw_scarf(Canvas& canvas, float bob, float lift, bool wrap) {
-    const float y = 33.0F + bob;
+    const float y = 32.0F + bob;
     if (!wrap) {
         // The tail streams back from a knot at the nape.
         const Vec2 knot{27.0F, y + 1.0F};
@@ -177,7 +177,7 @@ void draw_scarf(Canvas& canvas, float bob, float lift, bool wrap) {
 Image player_frame(const PlayerPose& pose) {
     Canvas canvas(player_frame_size, player_frame_size);
     const float bob = pose.bob;
-    const Vec2 shoulder{32.0F, 37.0F + bob};
+    const Vec2 shoulder{32.0F, 36.0F + bob};
 
     draw_arm(canvas, shoulder + Vec2{-1.0F, 0.0F}, pose.far_hand, {tunic.shadow, tunic.shadow, tunic.base}, skin.shadow, far_arm);
     draw_leg(canvas, {30.5F, hip_y + bob}, pose.far_foot, {trousers.shadow, trousers.shadow, trousers.base}, {boots.shadow, boots.shadow, boots.base}, far_leg);
