@@ -1,7 +1,8 @@
-// The material and tile layers over the generated start area of the game's world, with some
+// The world layers over the generated start area of the game's world, with some
 // materials poured into the open air around the start: a screenshot in the build folder, and
 // (on demand) the time of the two prep stages at common window sizes:
 //   renderer_tests --gtest_also_run_disabled_tests --gtest_filter='StartArea*'
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "engine/material_chunks/material_chunks.h"
 #include "engine/material_kind.h"
+#include "engine/player.h"
 #include "engine/wall_chunk.h"
 #include "engine/world_gen.h"
 #include "platform/chacha.h"
@@ -23,12 +25,14 @@ namespace duskmire {
 namespace {
 
 using testing_support::HeadlessGpu;
+using testing_support::LayerChoice;
 using testing_support::LayerFrame;
 using testing_support::run_folder;
 using testing_support::validation_messages;
 using testing_support::write_png;
 
 constexpr uint64_t kWorldSeed = 1251252;
+constexpr LayerChoice kEveryLayer{.background = true, .wall = true, .player = true};
 // The player starts at tile (47, -100) and falls onto the ground near tile row -70; the view
 // centres on the landing place.
 constexpr WorldTilePosition kViewCentre{47, -64};
@@ -113,27 +117,67 @@ protected:
 HeadlessGpu* StartAreaRendering::gpu_ = nullptr;
 StartArea* StartAreaRendering::area_ = nullptr;
 
-// Writes "screenshots/layers-start-area.png" in the build folder: blocks and materials of the
-// start area over the dark grey clear colour.
+// Pixels where two frames of the same size differ, and the box around them.
+struct Difference {
+    size_t pixels = 0;
+    uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
+};
+
+Difference difference(const gpu::HostImage& a, const gpu::HostImage& b) {
+    Difference d;
+    for (uint32_t y = 0; y < a.height; ++y) {
+        for (uint32_t x = 0; x < a.width; ++x) {
+            if (a.texel(x, y) == b.texel(x, y)) continue;
+            ++d.pixels;
+            d.x0 = std::min(d.x0, x);
+            d.y0 = std::min(d.y0, y);
+            d.x1 = std::max(d.x1, x + 1);
+            d.y1 = std::max(d.y1, y + 1);
+        }
+    }
+    return d;
+}
+
+// Writes "screenshots/layers-start-area.png" in the build folder: the start area as the game
+// shows it once the player has landed, before anything was poured: the backdrop, walls, blocks
+// and the character standing idle, facing left. Each of the new layers leaves its mark: the
+// frame differs from one drawn without it, the character's only within its quad.
 TEST_F(StartAreaRendering, Screenshot) {
     constexpr uint32_t kWidth = 1280;
     constexpr uint32_t kHeight = 720;
-    LayerFrame frame(*gpu_, kWidth, kHeight);
-    const auto [camera_x, camera_y] = StartArea::camera(kWidth, kHeight);
     const auto tiles = area_->tiles.borrow();
-    const gpu::HostImage image = frame.render(camera_x, camera_y, *tiles, area_->materials);
+    const auto walls = area_->walls.borrow();
+    // The player falls from its start until it stands; the camera centres on its box's
+    // bottom-right corner, as the game's does.
+    Player player;
+    player.position = {47.0 * 32.0, -100.0 * 32.0};
+    const MaterialChunkMap no_materials{material_chunk_key};
+    for (int tick = 0; tick < 2000 && !player.on_ground; ++tick) player.update(*tiles, no_materials);
+    ASSERT_TRUE(player.on_ground);
+    const double camera_x = player.position.x + (48.0 - kWidth / 2);
+    const double camera_y = player.position.y + (92.0 - kHeight / 2);
+    const float player_x = static_cast<float>(player.position.x - camera_x);
+    const float player_y = static_cast<float>(player.position.y - camera_y);
 
+    const auto render = [&](LayerChoice choice) {
+        LayerFrame frame(*gpu_, kWidth, kHeight, choice);
+        return frame.render(camera_x, camera_y, *tiles, no_materials, *walls, player_x, player_y);
+    };
+    const gpu::HostImage image = render(kEveryLayer);
     const std::filesystem::path folder = run_folder().parent_path() / "screenshots";
     std::filesystem::create_directories(folder);
     write_png(folder / "layers-start-area.png", image);
 
-    // Both layers left their mark: not all of the window is the clear colour.
-    size_t grey = 0;
-    for (uint32_t y = 0; y < kHeight; ++y) {
-        for (uint32_t x = 0; x < kWidth; ++x) grey += (image.texel(x, y) & 0xffffff) == 0x595959;
-    }
-    EXPECT_LT(grey, kWidth * kHeight * 3 / 4);
-    EXPECT_GT(grey, 0u);
+    const Difference walls_drawn = difference(image, render({.background = true, .player = true}));
+    EXPECT_GT(walls_drawn.pixels, 10000u);
+    const Difference background_drawn = difference(image, render({.wall = true, .player = true}));
+    EXPECT_GT(background_drawn.pixels, kWidth * kHeight / 10);
+    const Difference character_drawn = difference(image, render({.background = true, .wall = true}));
+    EXPECT_GT(character_drawn.pixels, 1000u);
+    EXPECT_GE(character_drawn.x0, static_cast<uint32_t>(player_x) - 40);
+    EXPECT_GE(character_drawn.y0, static_cast<uint32_t>(player_y) - 34);
+    EXPECT_LE(character_drawn.x1, static_cast<uint32_t>(player_x) + 88);
+    EXPECT_LE(character_drawn.y1, static_cast<uint32_t>(player_y) + 94);
 }
 
 double mean_ms(const std::vector<std::chrono::steady_clock::duration>& samples) {

@@ -1,6 +1,6 @@
-// The material and tile layers drawn offscreen the way the renderer draws a frame: the prep
-// stages (tile scan, material texture), the mask pass, then the main pass cleared to dark grey
-// with the back tiles, the materials and the front tiles; the window's image read back.
+// The renderer's layers drawn offscreen the way the renderer draws a frame: the prep stages
+// (tile and wall scans, the player's place, material texture), the mask pass, then the main
+// pass cleared to dark grey as `record_frame` records it; the window's image read back.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +13,14 @@
 
 #include "engine/material_chunks/material_chunks.h"
 #include "engine/tile_chunk.h"
+#include "engine/wall_chunk.h"
 #include "renderer_vulkan/frame_recording.h"
+#include "renderer_vulkan/frame_timers.h"
 #include "renderer_vulkan/gpu/framebuffer.h"
 #include "renderer_vulkan/gpu/image_download.h"
 #include "renderer_vulkan/mask_target.h"
-#include "renderer_vulkan/layers/material_layer.h"
+#include "renderer_vulkan/render_layers.h"
 #include "renderer_vulkan/swapchain_settings.h"
-#include "renderer_vulkan/layers/tile_layer.h"
 #include "renderer_vulkan/visible_area.h"
 #include "renderer_vulkan/support/headless_gpu.h"
 
@@ -44,15 +45,30 @@ inline void write_png(const std::filesystem::path& path, const gpu::HostImage& i
     std::fclose(file);
 }
 
+// Which of the renderer's layers a `LayerFrame` makes; by default the material and tile layers
+// alone, so that the frame shows the clear colour wherever they draw nothing.
+struct LayerChoice {
+    bool background = false;
+    bool wall = false;
+    bool player = false;
+    bool material = true;
+    bool tile = true;
+};
+
 class LayerFrame {
 public:
-    // Targets of `width` × `height` pixels and both layers made for that window size.
-    LayerFrame(HeadlessGpu& gpu, uint32_t width, uint32_t height) : gpu_(gpu) {
+    // Targets of `width` × `height` pixels and the chosen layers made for that window size, in
+    // the renderer's order.
+    LayerFrame(HeadlessGpu& gpu, uint32_t width, uint32_t height, LayerChoice choice = {})
+        : gpu_(gpu), draw_timers_(create_draw_timers()) {
         make_targets(width, height);
         const RenderContext context =
             gpu.context(static_cast<float>(width), static_cast<float>(height));
-        material_layer_ = std::make_unique<MaterialLayer>(context);
-        tile_layer_ = std::make_unique<TileLayer>(context, gpu::ImageView::create(mask_.image));
+        if (choice.background) layers_.background.emplace(context);
+        if (choice.wall) layers_.wall.emplace(context);
+        if (choice.player) layers_.player.emplace(context);
+        if (choice.material) layers_.material.emplace(context);
+        if (choice.tile) layers_.tile.emplace(context, gpu::ImageView::create(mask_.image));
     }
 
     // A new window size, as the renderer handles it after a swapchain recreation.
@@ -61,21 +77,32 @@ public:
         const TileCount tiles = window_size_in_tiles(width, height);
         const float w = static_cast<float>(width);
         const float h = static_cast<float>(height);
-        tile_layer_->resize(tiles.width, tiles.height, w, h, *gpu_.descriptor_set_allocator,
-                            gpu::ImageView::create(mask_.image));
-        material_layer_->resize(w, h, *gpu_.descriptor_set_allocator,
-                                *gpu_.command_buffer_allocator, *gpu_.memory_allocator);
+        if (layers_.background) layers_.background->set_viewport_size(w, h);
+        if (layers_.tile) {
+            layers_.tile->resize(tiles.width, tiles.height, w, h, *gpu_.descriptor_set_allocator,
+                                 gpu::ImageView::create(mask_.image));
+        }
+        if (layers_.wall) layers_.wall->resize(tiles.width, tiles.height, w, h);
+        if (layers_.player) layers_.player->set_viewport_size(w, h);
+        if (layers_.material) {
+            layers_.material->resize(w, h, *gpu_.descriptor_set_allocator,
+                                     *gpu_.command_buffer_allocator, *gpu_.memory_allocator);
+        }
     }
 
-    // The two prep stages of a frame.
+    // The prep stages of a frame.
     void scan_tiles(const VisibleArea& area, const TileMap& tiles) {
-        tile_layer_->scan_pass(area, tiles);
+        layers_.tile->scan_pass(area, tiles);
+    }
+    void scan_walls(const VisibleArea& area, const WallMap& walls) {
+        layers_.wall->scan_pass(area, walls);
     }
     void update_materials(const VisibleArea& area, const MaterialChunkMap& materials) {
-        material_layer_->update(area, materials);
+        layers_.material->update(area, materials);
     }
 
-    // The mask pass and the main pass, waited for; the window's image.
+    // The mask pass and the main pass (`record_frame`, as the renderer records it), waited for;
+    // the window's image.
     gpu::HostImage draw() {
         const float w = static_cast<float>(width_);
         const float h = static_cast<float>(height_);
@@ -83,30 +110,36 @@ public:
                                             gpu_.queue->family_index(),
                                             gpu::CommandBufferUsage::OneTimeSubmit);
         mask_pass.begin_render_pass(mask_.framebuffer, MASK_PASS_CLEAR_COLOR);
-        material_layer_->draw(*gpu_.memory_allocator, w, h, mask_pass, true);
+        if (layers_.material) layers_.material->draw(*gpu_.memory_allocator, w, h, mask_pass, true);
         mask_pass.end_render_pass();
         gpu::submit_and_wait(*gpu_.queue, mask_pass.build(), "mask pass");
 
-        gpu::CommandBufferBuilder main_pass(*gpu_.command_buffer_allocator,
-                                            gpu_.queue->family_index(),
-                                            gpu::CommandBufferUsage::OneTimeSubmit);
-        main_pass.begin_render_pass(framebuffer_, MAIN_PASS_CLEAR_COLOR);
-        tile_layer_->draw_back(*gpu_.memory_allocator, w, h, main_pass);
-        material_layer_->draw(*gpu_.memory_allocator, w, h, main_pass, false);
-        tile_layer_->draw(*gpu_.memory_allocator, w, h, main_pass);
-        main_pass.end_render_pass();
+        std::shared_ptr<gpu::CommandBuffer> main_pass =
+            record_frame(draw_timers_, *gpu_.command_buffer_allocator, *gpu_.memory_allocator,
+                         framebuffer_, *gpu_.queue, layers_, w, h);
+        gpu::CommandBufferBuilder download(*gpu_.command_buffer_allocator,
+                                           gpu_.queue->family_index(),
+                                           gpu::CommandBufferUsage::OneTimeSubmit);
         std::shared_ptr<gpu::Buffer> frame =
-            gpu::record_download(main_pass, *gpu_.memory_allocator, target_);
-        gpu::submit_and_wait(*gpu_.queue, main_pass.build(), "main pass");
+            gpu::record_download(download, *gpu_.memory_allocator, target_);
+        gpu::Expected<gpu::FenceFuture> done = gpu_.queue->submit({main_pass, download.build()});
+        EXPECT_TRUE(done.has_value());
+        if (done) {
+            EXPECT_EQ(done->wait(), VK_SUCCESS);
+        }
         return gpu::read_download(*frame, kFrameFormat, {width_, height_});
     }
 
-    // A whole frame with the camera's corner at (camera_x, camera_y).
+    // A whole frame with the camera's corner at (camera_x, camera_y) and the player's box
+    // corner at window pixel (player_x, player_y).
     gpu::HostImage render(double camera_x, double camera_y, const TileMap& tiles,
-                          const MaterialChunkMap& materials) {
+                          const MaterialChunkMap& materials, const WallMap& walls = make_wall_map(),
+                          float player_x = 0.0f, float player_y = 0.0f) {
         const VisibleArea area = compute_visible_area(camera_x, camera_y, VISIBLE_MARGIN_TILES);
-        scan_tiles(area, tiles);
-        update_materials(area, materials);
+        if (layers_.tile) scan_tiles(area, tiles);
+        if (layers_.wall) scan_walls(area, walls);
+        if (layers_.player) layers_.player->set_screen_position(player_x, player_y);
+        if (layers_.material) update_materials(area, materials);
         return draw();
     }
 
@@ -121,8 +154,9 @@ public:
         return gpu::read_download(*buffer, kFrameFormat, {width_, height_});
     }
 
-    const MaterialLayer& material_layer() const { return *material_layer_; }
-    const TileLayer& tile_layer() const { return *tile_layer_; }
+    const MaterialLayer& material_layer() const { return *layers_.material; }
+    const TileLayer& tile_layer() const { return *layers_.tile; }
+    RenderLayers& layers() { return layers_; }
 
 private:
     void make_targets(uint32_t width, uint32_t height) {
@@ -144,8 +178,8 @@ private:
     MaskTarget mask_;
     std::shared_ptr<gpu::Image> target_;
     std::shared_ptr<gpu::Framebuffer> framebuffer_;
-    std::unique_ptr<MaterialLayer> material_layer_;
-    std::unique_ptr<TileLayer> tile_layer_;
+    DrawTimers draw_timers_;
+    RenderLayers layers_;
 };
 
 }  // namespace duskmire::testing_support
