@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -16,6 +17,8 @@
 #include "client_xvfb/program.h"
 #include "client_xvfb/screenshot.h"
 #include "client_xvfb/xvfb_session.h"
+#include "renderer_vulkan/layers/background_layer.h"
+#include "renderer_vulkan/load_texture.h"
 
 namespace duskmire {
 namespace {
@@ -45,6 +48,42 @@ std::vector<std::string> lines_of(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// The backdrop's pixel under window pixel (x, y): the picture is fixed to the window, each of
+// its pixels over 5 × 5 window pixels.
+Rgb backdrop_at(int x, int y) {
+    static const Picture backdrop =
+        read_picture((testing_support::run_directory() / BACKGROUND_TEXTURE_PATH).string());
+    const size_t i = (static_cast<size_t>(y / 5) * backdrop.width + static_cast<size_t>(x / 5)) * 4;
+    return {backdrop.rgba[i], backdrop.rgba[i + 1], backdrop.rgba[i + 2]};
+}
+
+bool shows_backdrop(const Screenshot& shot, int x, int y) {
+    const Rgb pixel = shot.at(x, y);
+    const Rgb backdrop = backdrop_at(x, y);
+    return std::abs(pixel.r - backdrop.r) <= 2 && std::abs(pixel.g - backdrop.g) <= 2 &&
+           std::abs(pixel.b - backdrop.b) <= 2;
+}
+
+// Pixels of the rectangle [x0, x1) × [y0, y1) that show the backdrop.
+int count_backdrop(const Screenshot& shot, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) count += shows_backdrop(shot, x, y);
+    }
+    return count;
+}
+
+// The screenshot with the backdrop blacked out: what moves with the world (and the character,
+// which the camera keeps in place).
+Screenshot world_only(Screenshot shot) {
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            if (shows_backdrop(shot, x, y)) shot.pixels[static_cast<size_t>(y) * shot.width + x] = {};
+        }
+    }
+    return shot;
 }
 
 constexpr Rgb kSand{221, 213, 128};
@@ -107,15 +146,19 @@ TEST_F(GameEndToEnd, WalksPoursAndPlacesWithKeyboardAndMouse) {
     // Walk right: the world scrolls left under the camera that follows the player.
     const Screenshot standing = take_screenshot(x.display());
     keep_screenshot(standing, "standing");
+    // The backdrop stays where it is; the world's shift is searched within 200 pixels across
+    // (at 3 pixels a tick a walk goes 90 pixels between two screenshots, so the first look comes
+    // early) and 160 up or down (the walk may go down a slope).
+    const Screenshot standing_world = world_only(standing);
+    const auto walked_right = [&](const Screenshot& shot) {
+        return estimate_shift(standing_world, world_only(shot), 200, 160, 4).dx;
+    };
     xdotool("keydown d");
-    std::this_thread::sleep_for(700ms);
-    const Screenshot walking = screenshot_when(x, [&](const Screenshot& shot) {
-        return estimate_shift(standing, shot, 200, 64, 4).dx > 40;
-    });
+    std::this_thread::sleep_for(200ms);
+    const Screenshot walking = screenshot_when(x, [&](const Screenshot& shot) { return walked_right(shot) > 40; });
     xdotool("keyup d");
     keep_screenshot(walking, "walked");
-    EXPECT_GT(estimate_shift(standing, walking, 200, 64, 4).dx, 40)
-        << "the view did not follow a walk to the right";
+    EXPECT_GT(walked_right(walking), 40) << "the view did not follow a walk to the right";
     wait_until_still(x);
 
     // Pour sand into the sky above the player: it falls and settles below the brush.
@@ -151,22 +194,21 @@ TEST_F(GameEndToEnd, WalksPoursAndPlacesWithKeyboardAndMouse) {
     keep_screenshot(dirt, "dirt");
     EXPECT_GT(dirt_below(dirt), 200);
 
-    // A right click places the selected block (dirt) in the sky.
+    // A right click places the selected block (dirt) in the sky, where the backdrop showed.
     const int block_x = kWidth - 160;
     const int block_y = 120;
     const Screenshot before_block = take_screenshot(x.display());
     click(block_x, block_y, 3, 100ms);
     // The tile under the cursor lies within 32 pixels of it in every direction; a block covers
     // most of its 32 by 32 pixels (a lone block has rounded corners).
-    const Rgb sky = before_block.at(block_x, block_y);
-    const auto sky_pixels = [&](const Screenshot& shot) {
-        return shot.count_near(sky, 2, block_x - 32, block_y - 32, block_x + 32, block_y + 32);
+    const auto backdrop_pixels = [&](const Screenshot& shot) {
+        return count_backdrop(shot, block_x - 32, block_y - 32, block_x + 32, block_y + 32);
     };
     const Screenshot with_block = screenshot_when(
-        x, [&](const Screenshot& shot) { return sky_pixels(shot) <= 64 * 64 - 700; }, 10s);
+        x, [&](const Screenshot& shot) { return backdrop_pixels(shot) <= 64 * 64 - 700; }, 10s);
     keep_screenshot(with_block, "block");
-    EXPECT_EQ(sky_pixels(before_block), 64 * 64) << "the block's place was not open sky";
-    EXPECT_LE(sky_pixels(with_block), 64 * 64 - 700) << "no block appeared under the cursor";
+    EXPECT_EQ(backdrop_pixels(before_block), 64 * 64) << "the block's place was not open sky";
+    EXPECT_LE(backdrop_pixels(with_block), 64 * 64 - 700) << "no block appeared under the cursor";
 
     quit_with_escape(*game);
     EXPECT_EQ(x.validation_messages(), "");

@@ -61,6 +61,9 @@ std::unique_ptr<Program> start_game(const XvfbSession& x, const std::filesystem:
     EXPECT_LT(drawn.count_near(drawn.at(0, 0), 0, 0, 0, drawn.width, drawn.height),
               drawn.width * drawn.height)
         << "the game drew no frame";
+    // The character's idle frame lines ("frame_end: 0", no other animation has one frame)
+    // begin half a second after it has landed; the backdrop alone would look still in mid-air.
+    EXPECT_TRUE(game->wait_for_output("frame_end: 0\n", 60s)) << game->out();
     wait_until_still(x);
     return game;
 }

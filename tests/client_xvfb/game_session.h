@@ -30,8 +30,8 @@ Screenshot screenshot_when(const XvfbSession& x, const std::function<bool(const 
 // for a quarter second: the player has landed and the camera rests. Gives the last screenshot.
 Screenshot wait_until_still(const XvfbSession& x);
 
-// Starts the game in `folder` and waits until its loop runs, its frames reach the screen and
-// the player has landed.
+// Starts the game in `folder` and waits until its loop runs, its frames reach the screen, the
+// player has landed (the character stands idle) and the camera rests.
 std::unique_ptr<Program> start_game(const XvfbSession& x, const std::filesystem::path& folder);
 
 // Presses Escape and expects the game to end with code 0 within 30 seconds.

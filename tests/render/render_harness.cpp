@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 #include <spng.h>
 
+#include "renderer_vulkan/layers/background_layer.h"
+#include "renderer_vulkan/load_texture.h"
+
 namespace duskmire::render_test {
 
 std::filesystem::path test_dir() {
@@ -63,6 +66,27 @@ size_t count_texels_off(const gpu::HostImage& image, uint32_t expected, int tole
 
 size_t count_texels_off(const gpu::HostImage& image, uint32_t expected, int tolerance) {
     return count_texels_off(image, expected, tolerance, 0, 0, image.width, image.height);
+}
+
+uint32_t backdrop_at(uint32_t x, uint32_t y) {
+    static const Picture backdrop = read_picture(BACKGROUND_TEXTURE_PATH);
+    const size_t i = (static_cast<size_t>(y / 5) * backdrop.width + x / 5) * 4;
+    return rgba(backdrop.rgba[i], backdrop.rgba[i + 1], backdrop.rgba[i + 2], backdrop.rgba[i + 3]);
+}
+
+size_t count_texels_off_backdrop(const gpu::HostImage& image, int tolerance, uint32_t x0,
+                                 uint32_t y0, uint32_t x1, uint32_t y1) {
+    size_t off = 0;
+    for (uint32_t y = y0; y < y1; ++y) {
+        for (uint32_t x = x0; x < x1; ++x) {
+            if (!texel_near(image.texel(x, y), backdrop_at(x, y), tolerance)) ++off;
+        }
+    }
+    return off;
+}
+
+size_t count_texels_off_backdrop(const gpu::HostImage& image, int tolerance) {
+    return count_texels_off_backdrop(image, tolerance, 0, 0, image.width, image.height);
 }
 
 std::string texel_text(uint32_t texel) {

@@ -39,6 +39,15 @@ size_t count_texels_off(const gpu::HostImage& image, uint32_t expected, int tole
                         uint32_t y0, uint32_t x1, uint32_t y1);
 size_t count_texels_off(const gpu::HostImage& image, uint32_t expected, int tolerance);
 
+// The backdrop's texel under window pixel (x, y): the picture covers the window from its corner,
+// a picture pixel over 5 × 5 window pixels. Opaque, so the frame stores it as it is.
+uint32_t backdrop_at(uint32_t x, uint32_t y);
+
+// Texels of the rectangle [x0, x1) × [y0, y1) that do not show the backdrop.
+size_t count_texels_off_backdrop(const gpu::HostImage& image, int tolerance, uint32_t x0,
+                                 uint32_t y0, uint32_t x1, uint32_t y1);
+size_t count_texels_off_backdrop(const gpu::HostImage& image, int tolerance);
+
 // "(r, g, b, a)" of a texel, for failure messages.
 std::string texel_text(uint32_t texel);
 
@@ -50,7 +59,8 @@ struct EmptyWorld {
     MaterialChunks materials{WorldCallbacks{}, 0};
 };
 
-// `VulkanRenderer::render` of an empty world.
+// `VulkanRenderer::render` of an empty world. A player's box at (-200, -200) or further out
+// leaves the character out of the window.
 std::optional<FrameFuture> render_empty_world(VulkanRenderer& renderer, float player_x,
                                               float player_y, double camera_x, double camera_y);
 

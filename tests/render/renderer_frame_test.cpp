@@ -24,10 +24,7 @@ namespace {
 
 using render_test::count_texels_off;
 using render_test::rgba;
-using render_test::srgb_byte;
 using render_test::test_dir;
-
-const uint32_t kDarkGrey = rgba(srgb_byte(0.1f), srgb_byte(0.1f), srgb_byte(0.1f), 255);
 
 RendererOptions capturing() {
     RendererOptions options;
@@ -102,7 +99,8 @@ TimerCounts plus(TimerCounts counts, size_t draws, size_t material_draws, size_t
 
 gpu::HostImage capture_frame(VulkanRenderer& renderer) {
     renderer.capture_next_frame();
-    std::optional<FrameFuture> frame = render_test::render_empty_world(renderer, 0.0f, 0.0f, 0.0, 0.0);
+    std::optional<FrameFuture> frame =
+        render_test::render_empty_world(renderer, -200.0f, -200.0f, 0.0, 0.0);
     EXPECT_TRUE(frame.has_value());
     if (frame) {
         EXPECT_EQ(frame->wait(), VK_SUCCESS);
@@ -120,6 +118,14 @@ void expect_all(const gpu::HostImage& image, uint32_t expected, int tolerance) {
         << render_test::texel_text(image.texel(image.width - 1, image.height - 1));
 }
 
+// The backdrop everywhere: an empty world without the character in the window.
+void expect_backdrop(const gpu::HostImage& image) {
+    ASSERT_FALSE(image.rgba.empty());
+    EXPECT_EQ(render_test::count_texels_off_backdrop(image, 1), 0u)
+        << "top-left is " << render_test::texel_text(image.texel(0, 0)) << ", should be "
+        << render_test::texel_text(render_test::backdrop_at(0, 0));
+}
+
 // Leaves desktop full-screen and sizes the window; waits until SDL reports the new size.
 void resize_window(VulkanRenderer& renderer, int width, int height, bool flag_resize) {
     SDL_Window* window = renderer.window().handle();
@@ -134,7 +140,7 @@ void resize_window(VulkanRenderer& renderer, int width, int height, bool flag_re
     ASSERT_TRUE(resized) << "the window did not reach " << width << " x " << height;
 }
 
-TEST(RendererFrame, StartsAndClearsToDarkGrey) {
+TEST(RendererFrame, StartsAndDrawsTheBackdrop) {
     install_logger((test_dir() / "renderer.log").string());
     testing::internal::CaptureStdout();
     VulkanRenderer renderer(1, capturing());
@@ -168,7 +174,8 @@ TEST(RendererFrame, StartsAndClearsToDarkGrey) {
     EXPECT_EQ(frame.width, 800u);
     EXPECT_EQ(frame.height, 600u);
     render_test::write_png(test_dir() / "frame.png", frame);
-    expect_all(frame, kDarkGrey, 1);
+    // The backdrop covers the window (it reaches 3840 × 2160 pixels), so no clear colour shows.
+    expect_backdrop(frame);
     // One frame: one sample in every timer, two in "Material Draw" (mask and main pass).
     EXPECT_EQ(timer_counts(renderer), plus(after_start, 1, 2, 1));
 
@@ -210,7 +217,7 @@ TEST(RendererFrame, ResizeRecreatesAndStillRenders) {
     EXPECT_EQ(frame.width, 1024u);
     EXPECT_EQ(frame.height, 768u);
     render_test::write_png(test_dir() / "frame_1024x768.png", frame);
-    expect_all(frame, kDarkGrey, 1);
+    expect_backdrop(frame);
     const gpu::HostImage mask = renderer.read_mask_image();
     EXPECT_EQ(mask.width, 1024u);
     EXPECT_EQ(mask.height, 768u);
@@ -220,7 +227,7 @@ TEST(RendererFrame, ResizeRecreatesAndStillRenders) {
     const gpu::HostImage smaller = capture_frame(renderer);
     EXPECT_EQ(smaller.width, 640u);
     EXPECT_EQ(smaller.height, 480u);
-    expect_all(smaller, kDarkGrey, 1);
+    expect_backdrop(smaller);
 }
 
 TEST(RendererFrame, MinimisedWindowGivesNoFrame) {

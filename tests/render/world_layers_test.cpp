@@ -1,6 +1,6 @@
-// The renderer drawing a small world through its material and tile layers: a known block, a
-// torch, water, a masked stone block with mask cells under its left half only, and mask cells
-// without a block. The frame and the mask image are read back and checked pixel by pixel.
+// The renderer drawing a small world through its layers: a known block, a torch, water, a
+// masked stone block with mask cells under its left half only, and mask cells without a block,
+// all over the backdrop. The frame and the mask image are read back and checked pixel by pixel.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -40,22 +40,22 @@ float srgb_to_linear(uint32_t byte) {
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
 
-// `color` (0xAABBGGRR) drawn with alpha blending over the opaque dark-grey clear colour, as
-// the sRGB swapchain image stores it: colour and alpha alike are source × source alpha +
-// destination × (1 − source alpha).
-uint32_t over_dark_grey(uint32_t color) {
+// `color` (0xAABBGGRR) drawn with alpha blending over the opaque backdrop at window pixel
+// (x, y), as the sRGB swapchain image stores it: colour and alpha alike are source × source
+// alpha + destination × (1 − source alpha).
+uint32_t over_backdrop(uint32_t color, uint32_t x, uint32_t y) {
+    const uint32_t under = render_test::backdrop_at(x, y);
     const float alpha = static_cast<float>(color >> 24) / 255.0f;
     std::array<uint8_t, 3> channels{};
     for (int i = 0; i < 3; ++i) {
         const float source = srgb_to_linear((color >> (8 * i)) & 0xff);
-        channels[i] = render_test::srgb_byte(source * alpha + 0.1f * (1.0f - alpha));
+        const float destination = srgb_to_linear((under >> (8 * i)) & 0xff);
+        channels[i] = render_test::srgb_byte(source * alpha + destination * (1.0f - alpha));
     }
     const float stored_alpha = alpha * alpha + (1.0f - alpha);
     return rgba(channels[0], channels[1], channels[2],
                 static_cast<uint8_t>(std::lround(stored_alpha * 255.0f)));
 }
-
-const uint32_t kDarkGrey = over_dark_grey(0);
 
 // The pixel (u, v) of frame `frame` of a strip of `frames` frames.
 uint32_t strip_texel(const Picture& strip, uint32_t frames, uint32_t frame, uint32_t u, uint32_t v) {
@@ -64,15 +64,16 @@ uint32_t strip_texel(const Picture& strip, uint32_t frames, uint32_t frame, uint
 }
 
 // Pixels of columns [first, last) of the 32 by 32 square at window pixel (x0, y0) that do not
-// show frame `frame` of `strip` over the dark grey.
+// show frame `frame` of `strip` over the backdrop.
 size_t pixels_off_frame(const gpu::HostImage& image, uint32_t x0, uint32_t y0, const Picture& strip,
                         uint32_t frames, uint32_t frame, uint32_t first = 0, uint32_t last = 32) {
     const uint32_t frame_width = strip.width / frames;
     size_t off = 0;
     for (uint32_t y = 0; y < 32; ++y) {
         for (uint32_t x = first; x < last; ++x) {
-            const uint32_t expected = over_dark_grey(
-                strip_texel(strip, frames, frame, x * frame_width / 32, y * strip.height / 32));
+            const uint32_t expected = over_backdrop(
+                strip_texel(strip, frames, frame, x * frame_width / 32, y * strip.height / 32),
+                x0 + x, y0 + y);
             off += !texel_near(image.texel(x0 + x, y0 + y), expected, kTolerance);
         }
     }
@@ -101,11 +102,12 @@ protected:
         }
     }
 
-    // One frame with the window's corner at the world's origin: tile t lies at pixel 32 t.
+    // One frame with the window's corner at the world's origin (tile t lies at pixel 32 t) and
+    // the character out of the window.
     gpu::HostImage capture_frame(VulkanRenderer& renderer) {
         renderer.capture_next_frame();
         std::optional<FrameFuture> frame =
-            renderer.render(tiles_, walls_, fullness_, materials_, 0.0f, 0.0f, 0.0, 0.0);
+            renderer.render(tiles_, walls_, fullness_, materials_, -200.0f, -200.0f, 0.0, 0.0);
         EXPECT_TRUE(frame.has_value());
         if (frame) {
             EXPECT_EQ(frame->wait(), VK_SUCCESS);
@@ -141,20 +143,27 @@ TEST_F(WorldLayers, BlockTorchWaterAndMaskedStone) {
     EXPECT_EQ(pixels_off_frame(frame, 64, 64, read_picture("sprites/dirt-1.png"), 20, 13), 0u);
     EXPECT_EQ(pixels_off_frame(frame, 128, 64, read_picture("sprites/torch-1.png"), 3, 0), 0u);
 
-    // Water over the background, blended by its alpha of 200.
-    const uint32_t water = over_dark_grey(material_color(kWater));
-    EXPECT_EQ(render_test::count_texels_off(frame, water, kTolerance, 192, 64, 224, 96), 0u)
-        << "water should be " << texel_text(water) << ", is " << texel_text(frame.texel(200, 70));
+    // Water over the backdrop, blended by its alpha of 200.
+    const uint32_t water = material_color(kWater);
+    size_t water_off = 0;
+    for (uint32_t y = 64; y < 96; ++y) {
+        for (uint32_t x = 192; x < 224; ++x) {
+            water_off += !texel_near(frame.texel(x, y), over_backdrop(water, x, y), kTolerance);
+        }
+    }
+    EXPECT_EQ(water_off, 0u) << "water at (200, 70) should be "
+                             << texel_text(over_backdrop(water, 200, 70)) << ", is "
+                             << texel_text(frame.texel(200, 70));
 
     // The masked stone block shows over its left half only, where the mask cells lie.
     const Picture stone = read_picture("sprites/stone-1.png");
     EXPECT_EQ(pixels_off_frame(frame, 256, 64, stone, 20, 13, 0, 16), 0u);
-    EXPECT_EQ(render_test::count_texels_off(frame, kDarkGrey, kTolerance, 272, 64, 288, 96), 0u);
+    EXPECT_EQ(render_test::count_texels_off_backdrop(frame, kTolerance, 272, 64, 288, 96), 0u);
 
     // Mask cells are invisible in the main pass.
-    EXPECT_EQ(render_test::count_texels_off(frame, kDarkGrey, kTolerance, 320, 64, 352, 96), 0u);
-    // Everything away from the scene keeps the clear colour.
-    EXPECT_EQ(render_test::count_texels_off(frame, kDarkGrey, kTolerance, 0, 128, 800, 600), 0u);
+    EXPECT_EQ(render_test::count_texels_off_backdrop(frame, kTolerance, 320, 64, 352, 96), 0u);
+    // Everything away from the scene shows the backdrop, which covers the window.
+    EXPECT_EQ(render_test::count_texels_off_backdrop(frame, kTolerance, 0, 128, 800, 600), 0u);
 
     // The mask image holds the mask cells in opaque pure blue.
     const gpu::HostImage mask = renderer.read_mask_image();
@@ -178,9 +187,9 @@ std::vector<double> logged_means(const std::string& name) {
     return means;
 }
 
-// "Tile Prep" and "Material Prep" over the generated start area of the game's world with
-// sand, water and smoke poured into its open air, 120 frames (one report of each timer) at
-// 800 x 600 and again after the window has grown to 1920 x 1080.
+// The preparation and draw stages over the generated start area of the game's world (blocks
+// and walls) with sand, water and smoke poured into its open air, 120 frames (one report of each
+// prep timer) at 800 x 600 and again after the window has grown to 1920 x 1080.
 TEST_F(WorldLayers, PrepTimesOverTheStartArea) {
     install_logger((test_dir() / "renderer.log").string());
     VulkanRenderer renderer(1);
@@ -192,6 +201,7 @@ TEST_F(WorldLayers, PrepTimesOverTheStartArea) {
             for (int32_t y = -1; y <= 3; ++y) generator.generate_chunk(tiles, walls, {x, y});
         }
         tiles_ = std::move(*tiles.borrow_mut());
+        walls_ = std::move(*walls.borrow_mut());
         ChaCha12Rng rng(3);
         for (int32_t x = -1; x <= 3; ++x) {
             for (int32_t y = -1; y <= 3; ++y) {
@@ -218,7 +228,9 @@ TEST_F(WorldLayers, PrepTimesOverTheStartArea) {
             const double camera_x = 47 * 32 - width / 2 + i;
             const double camera_y = -64 * 32 - height / 2;
             std::optional<FrameFuture> frame =
-                renderer.render(tiles_, walls_, fullness_, materials_, 0.0f, 0.0f, camera_x, camera_y);
+                renderer.render(tiles_, walls_, fullness_, materials_,
+                                static_cast<float>(width / 2 - 48), static_cast<float>(height / 2 - 92),
+                                camera_x, camera_y);
             ASSERT_TRUE(frame.has_value()) << "frame " << i;
             ASSERT_EQ(frame->wait(), VK_SUCCESS);
         }
@@ -234,21 +246,28 @@ TEST_F(WorldLayers, PrepTimesOverTheStartArea) {
     }));
     run_frames(1920, 1080);
 
-    const std::vector<double> tile_prep = logged_means("Tile Prep");
-    const std::vector<double> material_prep = logged_means("Material Prep");
-    ASSERT_EQ(tile_prep.size(), 2u);
-    ASSERT_EQ(material_prep.size(), 2u);
-    std::cout << "800x600: Tile Prep " << tile_prep[0] << " ms, Material Prep " << material_prep[0]
-              << " ms\n1920x1080: Tile Prep " << tile_prep[1] << " ms, Material Prep "
-              << material_prep[1] << " ms" << std::endl;
-    RecordProperty("tile_prep_ms_800x600", std::to_string(tile_prep[0]));
-    RecordProperty("material_prep_ms_800x600", std::to_string(material_prep[0]));
-    RecordProperty("tile_prep_ms_1920x1080", std::to_string(tile_prep[1]));
-    RecordProperty("material_prep_ms_1920x1080", std::to_string(material_prep[1]));
     // The figures are reported, not judged (a busy machine stretches them); each is a mean of
-    // real samples.
-    for (const double ms : {tile_prep[0], tile_prep[1], material_prep[0], material_prep[1]}) {
-        EXPECT_TRUE(std::isfinite(ms) && ms > 0.0) << ms;
+    // real samples. Each prep timer reports once per window size; the draw timers, which also
+    // time the recordings at construction and after the resize, at least once.
+    const auto report = [&](const char* stage, size_t reports) {
+        const std::vector<double> means = logged_means(stage);
+        if (reports > 0) {
+            EXPECT_EQ(means.size(), reports) << stage;
+        } else {
+            EXPECT_FALSE(means.empty()) << stage;
+        }
+        std::cout << stage << ":";
+        for (size_t i = 0; i < means.size(); ++i) {
+            std::cout << " " << means[i] << " ms";
+            RecordProperty(std::string(stage) + " ms " + std::to_string(i + 1), std::to_string(means[i]));
+            EXPECT_TRUE(std::isfinite(means[i]) && means[i] >= 0.0) << stage << ": " << means[i];
+        }
+        std::cout << std::endl;
+    };
+    for (const char* stage : {"Tile Prep", "Wall Prep", "Player Prep", "Material Prep"}) report(stage, 2);
+    for (const char* stage : {"Background Draw", "Wall Draw", "Tile Draw Back", "Player Draw",
+                              "Material Draw", "Tile Draw"}) {
+        report(stage, 0);
     }
 }
 
