@@ -2,10 +2,9 @@
 
 #include <span>
 
-#include "renderer_vulkan/gpu/buffer.h"
-#include "renderer_vulkan/gpu/queue.h"
-#include "renderer_vulkan/gpu/sampler.h"
 #include "renderer_vulkan/gpu/shader_module.h"
+#include "renderer_vulkan/layers/layer_draw.h"
+#include "renderer_vulkan/layers/picture_set.h"
 #include "renderer_vulkan/load_texture.h"
 #include "renderer_vulkan/picture_blending.h"
 #include "renderer_vulkan/position_vertex.h"
@@ -15,11 +14,6 @@
 namespace duskmire {
 
 namespace {
-
-enum BackgroundBinding : uint32_t {
-    kSamplerBinding = 0,
-    kTexturesBinding = 1,
-};
 
 std::shared_ptr<gpu::GraphicsPipeline> create_background_pipeline(
     const std::shared_ptr<gpu::Device>& device, const std::shared_ptr<gpu::RenderPass>& render_pass,
@@ -36,10 +30,7 @@ std::shared_ptr<gpu::GraphicsPipeline> create_background_pipeline(
     desc.vertex_attributes = position_vertex_attributes();
     desc.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP;
     desc.blend = blend;
-    desc.descriptor_sets = {{
-        {kSamplerBinding, VK_DESCRIPTOR_TYPE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT},
-        {kTexturesBinding, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_FRAGMENT_BIT},
-    }};
+    desc.descriptor_sets = {picture_set_bindings()};
     desc.push_constant_ranges = {{VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(PushConstantData)}};
     desc.render_pass = render_pass;
     desc.subpass = 0;
@@ -49,23 +40,12 @@ std::shared_ptr<gpu::GraphicsPipeline> create_background_pipeline(
 }  // namespace
 
 BackgroundLayer::BackgroundLayer(const RenderContext& context) {
-    gpu::CommandBufferBuilder uploads(*context.command_buffer_allocator,
-                                      context.queue->family_index(),
-                                      gpu::CommandBufferUsage::OneTimeSubmit);
     const Picture picture = read_picture(BACKGROUND_TEXTURE_PATH);
     texture_width_ = picture.width;
     texture_height_ = picture.height;
-    std::shared_ptr<gpu::ImageView> texture =
-        upload_texture(uploads, *context.memory_allocator, picture);
     pipeline_ = create_background_pipeline(context.device, context.render_pass,
                                            blending_for(picture));
-    descriptor_set_ = gpu::DescriptorSet::create(
-        *context.descriptor_set_allocator, pipeline_->layout()->set_layouts()[0],
-        {gpu::DescriptorWrite::sampler(kSamplerBinding,
-                                       gpu::Sampler::create(context.device, gpu::SamplerDesc{})),
-         gpu::DescriptorWrite::image_views(kTexturesBinding, 0, {std::move(texture)})});
-    gpu::submit_and_wait(*context.queue, uploads.build(),
-                         "Failed to upload the background picture");
+    descriptor_set_ = create_picture_set(context, *pipeline_, picture, "the background picture");
     set_viewport_size(context.window_width, context.window_height);
 }
 
@@ -85,16 +65,10 @@ Mat4 background_projection(uint32_t texture_width, uint32_t texture_height, floa
 
 void BackgroundLayer::draw(gpu::MemoryAllocator& memory_allocator, float window_width,
                            float window_height, gpu::CommandBufferBuilder& builder) const {
-    std::shared_ptr<gpu::Buffer> corners = gpu::Buffer::from_data<PositionVertex>(
-        memory_allocator, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
-        std::span<const PositionVertex>(UNIT_QUAD_CORNERS));
-    builder.set_viewport(0, viewport_);
-    builder.bind_pipeline(pipeline_);
-    builder.bind_descriptor_set(0, descriptor_set_);
-    builder.bind_vertex_buffer(0, std::move(corners));
-    builder.push_constants(0, PushConstantData{background_projection(
-                                  texture_width_, texture_height_, window_width, window_height)});
-    builder.draw(4, 1, 0, 0);
+    record_layer_draw(builder, memory_allocator, viewport_, pipeline_, descriptor_set_,
+                      PushConstantData{background_projection(texture_width_, texture_height_,
+                                                             window_width, window_height)},
+                      std::span<const PositionVertex>(UNIT_QUAD_CORNERS));
 }
 
 }  // namespace duskmire

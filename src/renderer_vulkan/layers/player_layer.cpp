@@ -2,10 +2,9 @@
 
 #include <span>
 
-#include "renderer_vulkan/gpu/buffer.h"
-#include "renderer_vulkan/gpu/queue.h"
-#include "renderer_vulkan/gpu/sampler.h"
 #include "renderer_vulkan/gpu/shader_module.h"
+#include "renderer_vulkan/layers/layer_draw.h"
+#include "renderer_vulkan/layers/picture_set.h"
 #include "renderer_vulkan/load_texture.h"
 #include "renderer_vulkan/picture_blending.h"
 #include "shaders/spirv.h"
@@ -13,11 +12,6 @@
 namespace duskmire {
 
 namespace {
-
-enum PlayerBinding : uint32_t {
-    kSamplerBinding = 0,
-    kTexturesBinding = 1,
-};
 
 std::shared_ptr<gpu::GraphicsPipeline> create_player_pipeline(
     const std::shared_ptr<gpu::Device>& device, const std::shared_ptr<gpu::RenderPass>& render_pass,
@@ -37,10 +31,7 @@ std::shared_ptr<gpu::GraphicsPipeline> create_player_pipeline(
     };
     desc.topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
     desc.blend = blend;
-    desc.descriptor_sets = {{
-        {kSamplerBinding, VK_DESCRIPTOR_TYPE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT},
-        {kTexturesBinding, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_FRAGMENT_BIT},
-    }};
+    desc.descriptor_sets = {picture_set_bindings()};
     desc.push_constant_ranges = {{VK_SHADER_STAGE_GEOMETRY_BIT, 0, sizeof(PlayerPushConstants)}};
     desc.render_pass = render_pass;
     desc.subpass = 0;
@@ -50,19 +41,9 @@ std::shared_ptr<gpu::GraphicsPipeline> create_player_pipeline(
 }  // namespace
 
 PlayerLayer::PlayerLayer(const RenderContext& context) {
-    gpu::CommandBufferBuilder uploads(*context.command_buffer_allocator,
-                                      context.queue->family_index(),
-                                      gpu::CommandBufferUsage::OneTimeSubmit);
     const Picture sheet = read_picture(PLAYER_TEXTURE_PATH);
-    std::shared_ptr<gpu::ImageView> texture =
-        upload_texture(uploads, *context.memory_allocator, sheet);
     pipeline_ = create_player_pipeline(context.device, context.render_pass, blending_for(sheet));
-    descriptor_set_ = gpu::DescriptorSet::create(
-        *context.descriptor_set_allocator, pipeline_->layout()->set_layouts()[0],
-        {gpu::DescriptorWrite::sampler(kSamplerBinding,
-                                       gpu::Sampler::create(context.device, gpu::SamplerDesc{})),
-         gpu::DescriptorWrite::image_views(kTexturesBinding, 0, {std::move(texture)})});
-    gpu::submit_and_wait(*context.queue, uploads.build(), "Failed to upload the player's sheet");
+    descriptor_set_ = create_picture_set(context, *pipeline_, sheet, "the player's sheet");
     set_viewport_size(context.window_width, context.window_height);
 }
 
@@ -92,14 +73,9 @@ PlayerPushConstants PlayerLayer::push_constants(float window_width, float window
 void PlayerLayer::draw(gpu::MemoryAllocator& memory_allocator, float window_width,
                        float window_height, gpu::CommandBufferBuilder& builder) const {
     const PlayerVertex point{animation_.sheet_column(), animation_.sheet_row()};
-    std::shared_ptr<gpu::Buffer> buffer = gpu::Buffer::from_data<PlayerVertex>(
-        memory_allocator, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, std::span<const PlayerVertex>(&point, 1));
-    builder.set_viewport(0, viewport_);
-    builder.bind_pipeline(pipeline_);
-    builder.bind_descriptor_set(0, descriptor_set_);
-    builder.push_constants(0, push_constants(window_width, window_height));
-    builder.bind_vertex_buffer(0, std::move(buffer));
-    builder.draw(1, 1, 0, 0);
+    record_layer_draw(builder, memory_allocator, viewport_, pipeline_, descriptor_set_,
+                      push_constants(window_width, window_height),
+                      std::span<const PlayerVertex>(&point, 1));
 }
 
 }  // namespace duskmire

@@ -5,6 +5,7 @@
 #include "engine/positions.h"
 #include "renderer_vulkan/gpu/buffer.h"
 #include "renderer_vulkan/gpu/queue.h"
+#include "renderer_vulkan/layers/layer_draw.h"
 #include "renderer_vulkan/load_texture.h"
 #include "renderer_vulkan/picture_stack.h"
 #include "shaders/spirv.h"
@@ -158,14 +159,9 @@ void TileLayer::draw_back(gpu::MemoryAllocator& memory_allocator, float window_w
 void TileLayer::draw_points(const std::vector<TileVertex>& points,
                             gpu::MemoryAllocator& memory_allocator, float window_width,
                             float window_height, gpu::CommandBufferBuilder& builder) const {
-    std::shared_ptr<gpu::Buffer> buffer = gpu::Buffer::from_data<TileVertex>(
-        memory_allocator, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, std::span<const TileVertex>(points));
-    builder.set_viewport(0, viewport_);
-    builder.bind_pipeline(pipeline_);
-    builder.bind_descriptor_set(0, descriptor_set_);
-    builder.push_constants(0, push_constants(window_width, window_height));
-    builder.bind_vertex_buffer(0, std::move(buffer));
-    builder.draw(static_cast<uint32_t>(points.size()), 1, 0, 0);
+    record_layer_draw(builder, memory_allocator, viewport_, pipeline_, descriptor_set_,
+                      push_constants(window_width, window_height),
+                      std::span<const TileVertex>(points));
 }
 
 }  // namespace duskmire

@@ -2,23 +2,13 @@
 
 #include <span>
 
-#include "renderer_vulkan/gpu/buffer.h"
-#include "renderer_vulkan/gpu/queue.h"
-#include "renderer_vulkan/gpu/sampler.h"
+#include "renderer_vulkan/layers/layer_draw.h"
+#include "renderer_vulkan/layers/picture_set.h"
 #include "renderer_vulkan/load_texture.h"
 #include "renderer_vulkan/picture_blending.h"
 #include "shaders/spirv.h"
 
 namespace duskmire {
-
-namespace {
-
-enum WallBinding : uint32_t {
-    kSamplerBinding = 0,
-    kTexturesBinding = 1,
-};
-
-}  // namespace
 
 std::shared_ptr<gpu::GraphicsPipeline> create_wall_pipeline(
     const std::shared_ptr<gpu::Device>& device, std::shared_ptr<gpu::ShaderModule> vertex,
@@ -36,10 +26,7 @@ std::shared_ptr<gpu::GraphicsPipeline> create_wall_pipeline(
     };
     desc.topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
     desc.blend = blend;
-    desc.descriptor_sets = {{
-        {kSamplerBinding, VK_DESCRIPTOR_TYPE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT},
-        {kTexturesBinding, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_FRAGMENT_BIT},
-    }};
+    desc.descriptor_sets = {picture_set_bindings()};
     desc.push_constant_ranges = {{VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_GEOMETRY_BIT, 0,
                                   sizeof(WallPushConstants)}};
     desc.render_pass = render_pass;
@@ -49,23 +36,13 @@ std::shared_ptr<gpu::GraphicsPipeline> create_wall_pipeline(
 
 WallLayer::WallLayer(const RenderContext& context) {
     const std::shared_ptr<gpu::Device>& device = context.device;
-    gpu::CommandBufferBuilder uploads(*context.command_buffer_allocator,
-                                      context.queue->family_index(),
-                                      gpu::CommandBufferUsage::OneTimeSubmit);
     const Picture picture = read_picture(WALL_TEXTURE_PATH);
-    std::shared_ptr<gpu::ImageView> texture =
-        upload_texture(uploads, *context.memory_allocator, picture);
-    std::shared_ptr<gpu::Sampler> sampler = gpu::Sampler::create(device, gpu::SamplerDesc{});
     pipeline_ = create_wall_pipeline(
         device, gpu::ShaderModule::create(device, shaders::wall_layer_vert),
         gpu::ShaderModule::create(device, shaders::wall_layer_geom),
         gpu::ShaderModule::create(device, shaders::wall_layer_frag), context.render_pass,
         blending_for(picture));
-    descriptor_set_ = gpu::DescriptorSet::create(
-        *context.descriptor_set_allocator, pipeline_->layout()->set_layouts()[0],
-        {gpu::DescriptorWrite::sampler(kSamplerBinding, std::move(sampler)),
-         gpu::DescriptorWrite::image_views(kTexturesBinding, 0, {std::move(texture)})});
-    gpu::submit_and_wait(*context.queue, uploads.build(), "Failed to upload the wall picture");
+    descriptor_set_ = create_picture_set(context, *pipeline_, picture, "the wall picture");
 
     const TileViewSize tiles =
         window_tiles_rounded_down(context.window_width, context.window_height);
@@ -101,15 +78,9 @@ WallPushConstants wall_push_constants(TileViewSize view_size, WindowPixelPositio
 
 void WallLayer::draw(gpu::MemoryAllocator& memory_allocator, float window_width,
                      float window_height, gpu::CommandBufferBuilder& builder) const {
-    const std::vector<WallVertex>& walls = instances_.walls();
-    std::shared_ptr<gpu::Buffer> buffer = gpu::Buffer::from_data<WallVertex>(
-        memory_allocator, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, std::span<const WallVertex>(walls));
-    builder.set_viewport(0, viewport_);
-    builder.bind_pipeline(pipeline_);
-    builder.bind_descriptor_set(0, descriptor_set_);
-    builder.push_constants(0, push_constants(window_width, window_height));
-    builder.bind_vertex_buffer(0, std::move(buffer));
-    builder.draw(static_cast<uint32_t>(walls.size()), 1, 0, 0);
+    record_layer_draw(builder, memory_allocator, viewport_, pipeline_, descriptor_set_,
+                      push_constants(window_width, window_height),
+                      std::span<const WallVertex>(instances_.walls()));
 }
 
 }  // namespace duskmire
