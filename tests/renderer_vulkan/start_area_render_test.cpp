@@ -187,34 +187,50 @@ double mean_ms(const std::vector<std::chrono::steady_clock::duration>& samples) 
            static_cast<double>(samples.size());
 }
 
-// Mean "Tile Prep" and "Material Prep" over 120 frames (the timers' sample count) at the
-// window sizes of the game's defaults and a full-HD screen, the camera moving a pixel a frame.
+// Mean prep stages and passes over 120 frames (the timers' sample count) at the window sizes of
+// the game's defaults and a full-HD screen, the camera moving a pixel a frame, with the blocks
+// and materials alone and with every world layer (the character in the middle of the window).
 TEST_F(StartAreaRendering, DISABLED_PrepTimings) {
+    using Clock = std::chrono::steady_clock;
+    struct Layers {
+        const char* name;
+        LayerChoice choice;
+    };
     for (const auto& [width, height] : {std::pair{800u, 600u}, std::pair{1920u, 1080u}}) {
-        LayerFrame frame(*gpu_, width, height);
-        const auto [camera_x, camera_y] = StartArea::camera(width, height);
-        const auto borrowed = area_->tiles.borrow();
-        const TileMap& tiles = *borrowed;
-        std::vector<std::chrono::steady_clock::duration> tile_prep, material_prep, passes;
-        for (int i = -10; i < 120; ++i) {
-            const VisibleArea area = compute_visible_area(camera_x + i, camera_y, VISIBLE_MARGIN_TILES);
-            const auto begin = std::chrono::steady_clock::now();
-            frame.scan_tiles(area, tiles);
-            const auto scanned = std::chrono::steady_clock::now();
-            frame.update_materials(area, area_->materials);
-            const auto updated = std::chrono::steady_clock::now();
-            frame.draw();
-            const auto drawn = std::chrono::steady_clock::now();
-            if (i >= 0) {
-                tile_prep.push_back(scanned - begin);
-                material_prep.push_back(updated - scanned);
-                passes.push_back(drawn - updated);
+        for (const Layers& layers : {Layers{"blocks and materials", {}}, Layers{"every layer", kEveryLayer}}) {
+            LayerFrame frame(*gpu_, width, height, layers.choice);
+            const auto [camera_x, camera_y] = StartArea::camera(width, height);
+            const auto tiles = area_->tiles.borrow();
+            const auto walls = area_->walls.borrow();
+            std::vector<Clock::duration> tile_prep, wall_prep, material_prep, passes;
+            for (int i = -10; i < 120; ++i) {
+                const VisibleArea area =
+                    compute_visible_area(camera_x + i, camera_y, VISIBLE_MARGIN_TILES);
+                const auto begin = Clock::now();
+                frame.scan_tiles(area, *tiles);
+                const auto tiles_scanned = Clock::now();
+                if (layers.choice.wall) frame.scan_walls(area, *walls);
+                if (layers.choice.player) {
+                    frame.layers().player->set_screen_position(width / 2.0f - 48.0f, height / 2.0f - 92.0f);
+                }
+                const auto walls_scanned = Clock::now();
+                frame.update_materials(area, area_->materials);
+                const auto updated = Clock::now();
+                frame.draw();
+                const auto drawn = Clock::now();
+                if (i >= 0) {
+                    tile_prep.push_back(tiles_scanned - begin);
+                    wall_prep.push_back(walls_scanned - tiles_scanned);
+                    material_prep.push_back(updated - walls_scanned);
+                    passes.push_back(drawn - updated);
+                }
             }
+            std::printf(
+                "%ux%u, %s: Tile Prep %.3f ms, Wall Prep %.3f ms, Material Prep %.3f ms; mask and "
+                "main pass with read-back %.3f ms\n",
+                width, height, layers.name, mean_ms(tile_prep), mean_ms(wall_prep),
+                mean_ms(material_prep), mean_ms(passes));
         }
-        std::printf(
-            "%ux%u: Tile Prep %.3f ms, Material Prep %.3f ms; mask and main pass with read-back "
-            "%.3f ms\n",
-            width, height, mean_ms(tile_prep), mean_ms(material_prep), mean_ms(passes));
     }
 }
 
