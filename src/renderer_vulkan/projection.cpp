@@ -24,4 +24,13 @@ Vec4 mat4_apply(const Mat4& m, const Vec4& v) {
     return result;
 }
 
+Mat4 unit_quad_projection(float offset_x, float offset_y, float quad_width, float quad_height,
+                          float window_width, float window_height) {
+    const Mat4 t1 = mat4_translation(-1.0f, -1.0f, 0.0f);
+    const Mat4 s1 = mat4_scale(2.0f, 2.0f, 1.0f);
+    const Mat4 t2 = mat4_translation(offset_x / window_width, offset_y / window_height, 0.0f);
+    const Mat4 s2 = mat4_scale(quad_width / window_width, quad_height / window_height, 1.0f);
+    return mat4_mul(t1, mat4_mul(s1, mat4_mul(t2, s2)));
+}
+
 }  // namespace duskmire

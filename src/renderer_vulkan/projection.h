@@ -28,4 +28,11 @@ Mat4 mat4_mul(const Mat4& a, const Mat4& b);
 // M × v.
 Vec4 mat4_apply(const Mat4& m, const Vec4& v);
 
+// Takes the unit quad onto the `quad_width` × `quad_height` pixels whose top-left corner lies
+// at window pixel (`offset_x`, `offset_y`), in clip space: T1 × S1 × T2 × S2 with T1 a
+// translation by (−1, −1), S1 a scale by 2, T2 the offset as a fraction of the window and S2
+// the quad's size as a fraction of the window.
+Mat4 unit_quad_projection(float offset_x, float offset_y, float quad_width, float quad_height,
+                          float window_width, float window_height);
+
 }  // namespace duskmire

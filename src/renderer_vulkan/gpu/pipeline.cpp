@@ -27,6 +27,17 @@ VkPipelineColorBlendAttachmentState no_blending() {
     return blend;
 }
 
+VkPipelineColorBlendAttachmentState multiply_blending() {
+    VkPipelineColorBlendAttachmentState blend = alpha_blending();
+    blend.srcColorBlendFactor = VK_BLEND_FACTOR_DST_COLOR;
+    blend.dstColorBlendFactor = VK_BLEND_FACTOR_ZERO;
+    blend.colorBlendOp = VK_BLEND_OP_ADD;
+    blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+    blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+    blend.alphaBlendOp = VK_BLEND_OP_MAX;
+    return blend;
+}
+
 std::shared_ptr<PipelineLayout> PipelineLayout::create(
     std::shared_ptr<Device> device, std::vector<std::shared_ptr<DescriptorSetLayout>> sets,
     std::vector<VkPushConstantRange> push_constant_ranges) {

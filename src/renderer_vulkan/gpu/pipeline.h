@@ -33,6 +33,8 @@ struct VertexAttribute {
 VkPipelineColorBlendAttachmentState alpha_blending();
 // The source replaces the destination.
 VkPipelineColorBlendAttachmentState no_blending();
+// Colour: source × destination; alpha: the larger of the two.
+VkPipelineColorBlendAttachmentState multiply_blending();
 
 // A graphics pipeline: the given stages, vertex input and topology, one dynamic viewport, a
 // scissor that covers the whole framebuffer, filled polygons without culling, one sample, no

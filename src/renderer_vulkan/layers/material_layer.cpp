@@ -11,8 +11,7 @@ namespace duskmire {
 
 namespace {
 
-// A newly made texture is opaque black, never undefined.
-constexpr uint32_t kOpaqueBlack = 0xff000000u;
+constexpr std::string_view kUploadStep = "Failed to upload the material texture";
 
 std::shared_ptr<gpu::GraphicsPipeline> create_material_pipeline(
     const std::shared_ptr<gpu::Device>& device,
@@ -39,15 +38,6 @@ std::shared_ptr<gpu::GraphicsPipeline> create_material_pipeline(
 
 }  // namespace
 
-std::shared_ptr<gpu::CommandBuffer> build_upload_command(
-    gpu::CommandBufferAllocator& command_buffer_allocator, std::shared_ptr<gpu::Buffer> staging,
-    std::shared_ptr<gpu::Image> image, uint32_t queue_family) {
-    gpu::CommandBufferBuilder builder(command_buffer_allocator, queue_family,
-                                      gpu::CommandBufferUsage::MultipleSubmit);
-    builder.copy_buffer_to_image(std::move(staging), std::move(image));
-    return builder.build();
-}
-
 MaterialLayer::MaterialLayer(const RenderContext& context)
     : pipeline_(create_material_pipeline(context.device, context.render_pass)),
       queue_(context.queue),
@@ -64,22 +54,12 @@ void MaterialLayer::resize(float window_width, float window_height,
     const uint32_t width = static_cast<uint32_t>(texture_size_.width);
     const uint32_t height = static_cast<uint32_t>(texture_size_.height);
 
-    staging_buffer_ = gpu::Buffer::create(memory_allocator,
-                                          VkDeviceSize{width} * height * sizeof(uint32_t),
-                                          VK_BUFFER_USAGE_TRANSFER_SRC_BIT, gpu::MemoryUsage::Upload);
-    std::ranges::fill(staging_buffer_->elements<uint32_t>(), kOpaqueBlack);
-
-    std::shared_ptr<gpu::Image> image = gpu::Image::create(
-        memory_allocator, {VK_FORMAT_R8G8B8A8_SRGB,
-                           {width, height},
-                           VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT});
-    upload_command_ = build_upload_command(command_buffer_allocator, staging_buffer_, image,
-                                           queue_->family_index());
-    gpu::submit_and_wait(*queue_, upload_command_, "Failed to upload the material texture");
-
+    // Opaque black until the next update.
+    texture_ = StreamedImage::create(memory_allocator, command_buffer_allocator, *queue_, width,
+                                     height, kUploadStep);
     descriptor_set_ = gpu::DescriptorSet::create(
         descriptor_set_allocator, pipeline_->layout()->set_layouts()[0],
-        {gpu::DescriptorWrite::image_view_sampler(0, gpu::ImageView::create(std::move(image)),
+        {gpu::DescriptorWrite::image_view_sampler(0, gpu::ImageView::create(texture_.image),
                                                   sampler_)});
     viewport_ = {0.0f, 0.0f, window_width, window_height, 0.0f, 1.0f};
 }
@@ -88,21 +68,17 @@ void MaterialLayer::update(const VisibleArea& area, const MaterialChunkMap& chun
     view_offset_ = area.offset;
     origin_ = area.first_tile.to_world_material_position();
     // Every earlier upload has completed, so the buffer is the host's to write.
-    fill_material_texture(origin_, texture_size_, chunks,
-                          UnsafeSlice<uint32_t>(staging_buffer_->elements<uint32_t>()));
-    gpu::submit_and_wait(*queue_, upload_command_, "Failed to upload the material texture");
+    fill_material_texture(origin_, texture_size_, chunks, UnsafeSlice<uint32_t>(texture_.texels()));
+    texture_.upload(*queue_, kUploadStep);
 }
 
 Mat4 material_projection(WindowPixelPosition view_offset, MaterialTextureSize texture_size,
                          float window_width, float window_height) {
-    const Mat4 t1 = mat4_translation(-1.0f, -1.0f, 0.0f);
-    const Mat4 s1 = mat4_scale(2.0f, 2.0f, 1.0f);
-    const Mat4 t2 = mat4_translation(static_cast<float>(view_offset.x) / window_width,
-                                     static_cast<float>(view_offset.y) / window_height, 0.0f);
-    const Mat4 s2 = mat4_scale(4.0f * static_cast<float>(texture_size.width) / window_width,
-                               4.0f * static_cast<float>(texture_size.height) / window_height,
-                               1.0f);
-    return mat4_mul(t1, mat4_mul(s1, mat4_mul(t2, s2)));
+    return unit_quad_projection(static_cast<float>(view_offset.x),
+                                static_cast<float>(view_offset.y),
+                                4.0f * static_cast<float>(texture_size.width),
+                                4.0f * static_cast<float>(texture_size.height), window_width,
+                                window_height);
 }
 
 void MaterialLayer::draw(gpu::MemoryAllocator& memory_allocator, float window_width,

@@ -15,6 +15,7 @@
 #include "renderer_vulkan/layers/material_texture_fill.h"
 #include "renderer_vulkan/projection.h"
 #include "renderer_vulkan/render_context.h"
+#include "renderer_vulkan/streamed_image.h"
 #include "renderer_vulkan/visible_area.h"
 
 namespace duskmire {
@@ -59,8 +60,7 @@ private:
     std::shared_ptr<gpu::DescriptorSet> descriptor_set_;
     WindowPixelPosition view_offset_;
     WorldMaterialPosition origin_;
-    std::shared_ptr<gpu::Buffer> staging_buffer_;
-    std::shared_ptr<gpu::CommandBuffer> upload_command_;
+    StreamedImage texture_;
     std::shared_ptr<gpu::Queue> queue_;
     std::shared_ptr<gpu::Sampler> sampler_;
     MaterialTextureSize texture_size_{1, 1};
@@ -68,15 +68,8 @@ private:
 };
 
 // Takes the unit quad onto the 4 × `texture_size` pixels from the window pixel `view_offset`,
-// in clip space: T1 × S1 × T2 × S2 with T1 a translation by (−1, −1), S1 a scale by 2, T2 the
-// offset as a fraction of the window and S2 the quad's size as a fraction of the window.
+// in clip space (`unit_quad_projection`).
 Mat4 material_projection(WindowPixelPosition view_offset, MaterialTextureSize texture_size,
                          float window_width, float window_height);
-
-// A command buffer, submittable again and again, that copies `staging` into the whole of
-// `image`.
-std::shared_ptr<gpu::CommandBuffer> build_upload_command(
-    gpu::CommandBufferAllocator& command_buffer_allocator, std::shared_ptr<gpu::Buffer> staging,
-    std::shared_ptr<gpu::Image> image, uint32_t queue_family);
 
 }  // namespace duskmire
