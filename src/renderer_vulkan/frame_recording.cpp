@@ -53,7 +53,9 @@ std::shared_ptr<gpu::CommandBuffer> record_frame(
     timed(draw_timers.tile, [&] {
         if (layers.tile) layers.tile->draw(memory_allocator, w, h, builder);
     });
-    timed(draw_timers.light, [] {});
+    timed(draw_timers.light, [&] {
+        if (layers.lighting) layers.lighting->draw(memory_allocator, w, h, builder);
+    });
     // The overlay's draw follows, untimed.
     builder.end_render_pass();
     return builder.build();

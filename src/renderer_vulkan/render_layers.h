@@ -7,6 +7,7 @@
 #include "renderer_vulkan/layers/player_layer.h"
 #include "renderer_vulkan/layers/tile_layer.h"
 #include "renderer_vulkan/layers/wall_layer.h"
+#include "renderer_vulkan/lighting/lighting_layer.h"
 
 namespace duskmire {
 
@@ -21,6 +22,7 @@ struct RenderLayers {
     std::optional<PlayerLayer> player;
     std::optional<MaterialLayer> material;
     std::optional<TileLayer> tile;
+    std::optional<LightingLayer> lighting;
 };
 
 }  // namespace duskmire

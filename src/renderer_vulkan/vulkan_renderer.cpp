@@ -148,13 +148,13 @@ VulkanRenderer::Parts VulkanRenderer::Parts::build(uint8_t scale_index,
     // view of the mask image), lighting (also given `scale_index`), overlay.
     const RenderContext context{device,   memory_allocator, command_buffer_allocator,
                                 descriptor_set_allocator, queue, render_pass, width, height};
-    (void)scale_index;
     RenderLayers layers{};
     layers.background.emplace(context);
     layers.wall.emplace(context);
     layers.player.emplace(context);
     layers.material.emplace(context);
     layers.tile.emplace(context, gpu::ImageView::create(mask.image));
+    layers.lighting.emplace(context, scale_index);
 
     DrawTimers draw_timers = create_draw_timers();
     std::vector<std::shared_ptr<gpu::Framebuffer>> framebuffers =
@@ -265,6 +265,8 @@ bool VulkanRenderer::recreate_size_dependent_parts() {
     parts_.layers.background->set_viewport_size(width, height);
     parts_.layers.tile->resize(tiles.width, tiles.height, width, height, *parts_.descriptor_set_allocator,
                          gpu::ImageView::create(parts_.mask.image));
+    parts_.layers.lighting->resize(width, height, *parts_.descriptor_set_allocator,
+                                   *parts_.command_buffer_allocator, *parts_.memory_allocator);
     parts_.layers.wall->resize(tiles.width, tiles.height, width, height);
     parts_.layers.player->set_viewport_size(width, height);
     parts_.layers.material->resize(width, height, *parts_.descriptor_set_allocator,
@@ -292,6 +294,7 @@ void VulkanRenderer::prepare_layers(const FrameWorld& world, float player_x, flo
     parts_.layers.tile->scan_pass(area, world.tiles);
     parts_.prep_timers.tile.end();
     parts_.prep_timers.light.begin();
+    parts_.layers.lighting->update(area, world.tiles, world.walls, world.fullness);
     parts_.prep_timers.light.end();
     parts_.prep_timers.wall.begin();
     parts_.layers.wall->scan_pass(area, world.walls);

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +91,34 @@ Screenshot world_only(Screenshot shot) {
 constexpr Rgb kSand{221, 213, 128};
 constexpr Rgb kDirt{122, 72, 65};
 
+double srgb_to_linear(int byte) {
+    const double c = byte / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+int linear_to_srgb(double c) {
+    const double s = c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
+    return static_cast<int>(std::lround(std::clamp(s, 0.0, 1.0) * 255.0));
+}
+
+// Pixels of the rectangle that show `colour` under some light of at least a third: the light
+// multiplies each channel in linear light; what lies in the open keeps its colour, material
+// heaped up is lit only from its surface. Red gives the light's strength, green and blue must
+// follow it (blue a little more loosely: light in filled cells keeps more blue).
+int count_lit(const Screenshot& shot, Rgb colour, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Rgb& p = shot.at(x, y);
+            const double light = srgb_to_linear(p.r) / srgb_to_linear(colour.r);
+            if (light < 0.33 || light > 1.02) continue;
+            const int green = linear_to_srgb(srgb_to_linear(colour.g) * light);
+            const int blue = linear_to_srgb(srgb_to_linear(colour.b) * light);
+            count += std::abs(p.g - green) <= 6 && p.b - blue >= -6 && p.b - blue <= 12;
+        }
+    }
+    return count;
+}
+
 class GameEndToEnd : public ::testing::Test {
 protected:
     XvfbSession x{kWidth, kHeight};
@@ -169,10 +199,10 @@ TEST_F(GameEndToEnd, WalksPoursAndPlacesWithKeyboardAndMouse) {
     click(pour_x, pour_y, 1, 250ms);
     Screenshot previous = take_screenshot(x.display());
     const auto sand_at_brush = [&](const Screenshot& shot) {
-        return shot.count_near(kSand, 6, pour_x, pour_y, pour_x + 32, pour_y + 32);
+        return count_lit(shot, kSand, pour_x, pour_y, pour_x + 32, pour_y + 32);
     };
     const auto sand_below = [&](const Screenshot& shot) {
-        return shot.count_near(kSand, 6, column_x0, pour_y + 48, column_x1, kHeight);
+        return count_lit(shot, kSand, column_x0, pour_y + 48, column_x1, kHeight);
     };
     const Screenshot settled = screenshot_when(x, [&](const Screenshot& shot) {
         std::this_thread::sleep_for(500ms);
@@ -188,7 +218,7 @@ TEST_F(GameEndToEnd, WalksPoursAndPlacesWithKeyboardAndMouse) {
     tap_key("2");
     click(pour_x + 200, pour_y, 1, 150ms);
     const auto dirt_below = [&](const Screenshot& shot) {
-        return shot.count_near(kDirt, 6, pour_x + 100, pour_y + 48, pour_x + 360, kHeight);
+        return count_lit(shot, kDirt, pour_x + 100, pour_y + 48, pour_x + 360, kHeight);
     };
     const Screenshot dirt = screenshot_when(x, [&](const Screenshot& shot) { return dirt_below(shot) > 200; });
     keep_screenshot(dirt, "dirt");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <spng.h>
 
+#include "engine/light_position.h"
 #include "renderer_vulkan/layers/background_layer.h"
 #include "renderer_vulkan/load_texture.h"
 
@@ -99,6 +100,22 @@ std::optional<FrameFuture> render_empty_world(VulkanRenderer& renderer, float pl
     static const EmptyWorld world;
     return renderer.render(world.tiles, world.walls, world.fullness, world.materials, player_x,
                            player_y, camera_x, camera_y);
+}
+
+OpenSkyWorld::OpenSkyWorld() {
+    for (int32_t y = -1; y <= 0; ++y) {
+        for (int32_t x = -1; x <= 0; ++x) {
+            tiles.insert({x, y}, TileChunk({x, y}));
+            walls.insert({x, y}, WallChunk({x, y}));
+            fullness.insert({x, y}, FullnessGrid(fullness_side(2), x, y));
+        }
+    }
+}
+
+std::optional<FrameFuture> render_open_sky(VulkanRenderer& renderer) {
+    static const OpenSkyWorld world;
+    return renderer.render(world.tiles, world.walls, world.fullness, world.materials, -200.0f,
+                           -200.0f, 0.0, 0.0);
 }
 
 bool render_and_wait(VulkanRenderer& renderer, int attempts) {

@@ -59,10 +59,21 @@ struct EmptyWorld {
     MaterialChunks materials{WorldCallbacks{}, 0};
 };
 
-// `VulkanRenderer::render` of an empty world. A player's box at (-200, -200) or further out
-// leaves the character out of the window.
+// `VulkanRenderer::render` of an empty world. Nothing lights it: its frames are black. A
+// player's box at (-200, -200) or further out leaves the character out of the window.
 std::optional<FrameFuture> render_empty_world(VulkanRenderer& renderer, float player_x,
                                               float player_y, double camera_x, double camera_y);
+
+// Open sky over chunks -1 to 0 each way (empty tiles, no walls, zeroed fullness grids at the
+// renderer's 2 light cells per tile edge): with the camera at the origin, windows of up to
+// about 2000 pixels lie in full light, so their frames show what is drawn as it is drawn.
+struct OpenSkyWorld : EmptyWorld {
+    OpenSkyWorld();
+};
+
+// `VulkanRenderer::render` of the open sky with the camera at the origin and the player's box
+// out of the window.
+std::optional<FrameFuture> render_open_sky(VulkanRenderer& renderer);
 
 // Renders frames until one is submitted (at most `attempts` calls), waits for it and returns
 // whether one was.

@@ -97,10 +97,10 @@ TimerCounts plus(TimerCounts counts, size_t draws, size_t material_draws, size_t
     return counts;
 }
 
+// A frame of open sky: full light, so the frame shows what was drawn under it.
 gpu::HostImage capture_frame(VulkanRenderer& renderer) {
     renderer.capture_next_frame();
-    std::optional<FrameFuture> frame =
-        render_test::render_empty_world(renderer, -200.0f, -200.0f, 0.0, 0.0);
+    std::optional<FrameFuture> frame = render_test::render_open_sky(renderer);
     EXPECT_TRUE(frame.has_value());
     if (frame) {
         EXPECT_EQ(frame->wait(), VK_SUCCESS);

@@ -1,6 +1,7 @@
-// The renderer drawing a small world through its layers: a known block, a torch, water, a
-// masked stone block with mask cells under its left half only, and mask cells without a block,
-// all over the backdrop. The frame and the mask image are read back and checked pixel by pixel.
+// The renderer drawing a small world under an open sky through its layers: a known block, a
+// torch, water, a masked stone block with mask cells under its left half only, and mask cells
+// without a block, all over the backdrop and under the light. The frame and the mask image are
+// read back and checked pixel by pixel.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/light_position.h"
 #include "engine/material_color.h"
 #include "engine/material_kind.h"
 #include "engine/world_gen.h"
@@ -57,23 +59,46 @@ uint32_t over_backdrop(uint32_t color, uint32_t x, uint32_t y) {
                 static_cast<uint8_t>(std::lround(stored_alpha * 255.0f)));
 }
 
+// Red, green and blue of the light a pixel lies under, as bytes.
+using Light = std::array<float, 3>;
+constexpr Light kFullLight{255, 255, 255};
+
+// `color` (0xAABBGGRR) as the lighting leaves it: each channel times the light's, in linear
+// light, and opaque (the light's blending keeps the larger alpha, and the light is opaque).
+uint32_t lit(uint32_t color, Light light) {
+    std::array<uint8_t, 3> channels{};
+    for (int i = 0; i < 3; ++i) {
+        channels[i] = render_test::srgb_byte(srgb_to_linear((color >> (8 * i)) & 0xff) *
+                                             srgb_to_linear(static_cast<uint32_t>(light[i])));
+    }
+    return rgba(channels[0], channels[1], channels[2], 255);
+}
+
 // The pixel (u, v) of frame `frame` of a strip of `frames` frames.
 uint32_t strip_texel(const Picture& strip, uint32_t frames, uint32_t frame, uint32_t u, uint32_t v) {
     const size_t i = (static_cast<size_t>(v) * strip.width + frame * (strip.width / frames) + u) * 4;
     return rgba(strip.rgba[i], strip.rgba[i + 1], strip.rgba[i + 2], strip.rgba[i + 3]);
 }
 
-// Pixels of columns [first, last) of the 32 by 32 square at window pixel (x0, y0) that do not
-// show frame `frame` of `strip` over the backdrop.
+// The part of a tile's 32 by 32 pixels that a check looks at: [x0, x1) × [y0, y1).
+struct TilePart {
+    uint32_t x0 = 0, x1 = 32, y0 = 0, y1 = 32;
+};
+
+// Pixels of `part` of the 32 by 32 square at window pixel (x0, y0) that do not show frame
+// `frame` of `strip` over the backdrop, under `light`.
 size_t pixels_off_frame(const gpu::HostImage& image, uint32_t x0, uint32_t y0, const Picture& strip,
-                        uint32_t frames, uint32_t frame, uint32_t first = 0, uint32_t last = 32) {
+                        uint32_t frames, uint32_t frame, TilePart part = {},
+                        Light light = kFullLight) {
     const uint32_t frame_width = strip.width / frames;
     size_t off = 0;
-    for (uint32_t y = 0; y < 32; ++y) {
-        for (uint32_t x = first; x < last; ++x) {
-            const uint32_t expected = over_backdrop(
-                strip_texel(strip, frames, frame, x * frame_width / 32, y * strip.height / 32),
-                x0 + x, y0 + y);
+    for (uint32_t y = part.y0; y < part.y1; ++y) {
+        for (uint32_t x = part.x0; x < part.x1; ++x) {
+            const uint32_t expected = lit(
+                over_backdrop(strip_texel(strip, frames, frame, x * frame_width / 32,
+                                          y * strip.height / 32),
+                              x0 + x, y0 + y),
+                light);
             off += !texel_near(image.texel(x0 + x, y0 + y), expected, kTolerance);
         }
     }
@@ -82,8 +107,16 @@ size_t pixels_off_frame(const gpu::HostImage& image, uint32_t x0, uint32_t y0, c
 
 class WorldLayers : public ::testing::Test {
 protected:
+    // Open sky over chunks -1 to 0 each way: the window, its margins and the lightmap's. The
+    // fullness grids stay zeroed (the cells below are written without the listener).
     WorldLayers() {
-        tiles_.insert({0, 0}, TileChunk({0, 0}));
+        for (int32_t y = -1; y <= 0; ++y) {
+            for (int32_t x = -1; x <= 0; ++x) {
+                tiles_.insert({x, y}, TileChunk({x, y}));
+                walls_.insert({x, y}, WallChunk({x, y}));
+                fullness_.insert({x, y}, FullnessGrid(fullness_side(2), x, y));
+            }
+        }
         materials_.chunks.insert({0, 0}, MaterialChunk(0, 0));
     }
 
@@ -139,25 +172,34 @@ TEST_F(WorldLayers, BlockTorchWaterAndMaskedStone) {
     ASSERT_EQ(frame.width, 800u);
     render_test::write_png(test_dir() / "frame.png", frame);
 
-    // The block's picture where the tile lies; the torch's likewise.
-    EXPECT_EQ(pixels_off_frame(frame, 64, 64, read_picture("sprites/dirt-1.png"), 20, 13), 0u);
-    EXPECT_EQ(pixels_off_frame(frame, 128, 64, read_picture("sprites/torch-1.png"), 3, 0), 0u);
+    // The sky lights everything but the dirt block and the torch, which have no sky of their
+    // own: the carry from the open cells beside them, 255 × 0.95, gives the dirt 242 and the
+    // torch's green and blue 242 (its red is its own 255). In the middle 16 by 16 pixels of each
+    // only that light shows; towards their edges the filter blends in the sky's.
+    const TilePart middle{8, 24, 8, 24};
+    EXPECT_EQ(pixels_off_frame(frame, 64, 64, read_picture("sprites/dirt-1.png"), 20, 13, middle,
+                               {242, 242, 242}),
+              0u);
+    EXPECT_EQ(pixels_off_frame(frame, 128, 64, read_picture("sprites/torch-1.png"), 3, 0, middle,
+                               {255, 242, 242}),
+              0u);
 
-    // Water over the backdrop, blended by its alpha of 200.
+    // Water over the backdrop, blended by its alpha of 200, in full light.
     const uint32_t water = material_color(kWater);
     size_t water_off = 0;
     for (uint32_t y = 64; y < 96; ++y) {
         for (uint32_t x = 192; x < 224; ++x) {
-            water_off += !texel_near(frame.texel(x, y), over_backdrop(water, x, y), kTolerance);
+            water_off += !texel_near(frame.texel(x, y), lit(over_backdrop(water, x, y), kFullLight),
+                                     kTolerance);
         }
     }
     EXPECT_EQ(water_off, 0u) << "water at (200, 70) should be "
-                             << texel_text(over_backdrop(water, 200, 70)) << ", is "
-                             << texel_text(frame.texel(200, 70));
+                             << texel_text(lit(over_backdrop(water, 200, 70), kFullLight))
+                             << ", is " << texel_text(frame.texel(200, 70));
 
     // The masked stone block shows over its left half only, where the mask cells lie.
     const Picture stone = read_picture("sprites/stone-1.png");
-    EXPECT_EQ(pixels_off_frame(frame, 256, 64, stone, 20, 13, 0, 16), 0u);
+    EXPECT_EQ(pixels_off_frame(frame, 256, 64, stone, 20, 13, {0, 16, 0, 32}), 0u);
     EXPECT_EQ(render_test::count_texels_off_backdrop(frame, kTolerance, 272, 64, 288, 96), 0u);
 
     // Mask cells are invisible in the main pass.
@@ -187,9 +229,10 @@ std::vector<double> logged_means(const std::string& name) {
     return means;
 }
 
-// The preparation and draw stages over the generated start area of the game's world (blocks
-// and walls) with sand, water and smoke poured into its open air, 120 frames (one report of each
-// prep timer) at 800 x 600 and again after the window has grown to 1920 x 1080.
+// The preparation and draw stages (with the lightmap's "scan", "prop1" and "prop2") over the
+// generated start area of the game's world (blocks and walls) with sand, water and smoke poured
+// into its open air, 120 frames (one report of each prep timer) at 800 x 600 and again after the
+// window has grown to 1920 x 1080.
 TEST_F(WorldLayers, PrepTimesOverTheStartArea) {
     install_logger((test_dir() / "renderer.log").string());
     VulkanRenderer renderer(1);
@@ -202,6 +245,12 @@ TEST_F(WorldLayers, PrepTimesOverTheStartArea) {
         }
         tiles_ = std::move(*tiles.borrow_mut());
         walls_ = std::move(*walls.borrow_mut());
+        fullness_ = FullnessMap();
+        for (int32_t x = -1; x <= 3; ++x) {
+            for (int32_t y = -1; y <= 3; ++y) {
+                fullness_.insert({x, y}, FullnessGrid(fullness_side(2), x, y));
+            }
+        }
         ChaCha12Rng rng(3);
         for (int32_t x = -1; x <= 3; ++x) {
             for (int32_t y = -1; y <= 3; ++y) {
@@ -264,9 +313,12 @@ TEST_F(WorldLayers, PrepTimesOverTheStartArea) {
         }
         std::cout << std::endl;
     };
-    for (const char* stage : {"Tile Prep", "Wall Prep", "Player Prep", "Material Prep"}) report(stage, 2);
+    for (const char* stage : {"Tile Prep", "Light Prep", "scan", "prop1", "prop2", "Wall Prep",
+                              "Player Prep", "Material Prep"}) {
+        report(stage, 2);
+    }
     for (const char* stage : {"Background Draw", "Wall Draw", "Tile Draw Back", "Player Draw",
-                              "Material Draw", "Tile Draw"}) {
+                              "Material Draw", "Tile Draw", "Light Draw"}) {
         report(stage, 0);
     }
 }

@@ -1,0 +1,83 @@
+// The renderer's frames under the lighting layer: a world without chunks has no light, and a
+// window larger than the lightmap's two-by-two chunk neighbourhood is lit to its corners.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include "engine/light_position.h"
+#include "platform/logger.h"
+#include "render/render_harness.h"
+#include "renderer_vulkan/vulkan_renderer.h"
+
+namespace duskmire {
+namespace {
+
+using render_test::count_texels_off;
+using render_test::rgba;
+using render_test::srgb_byte;
+using render_test::test_dir;
+
+const uint32_t kDarkGrey = rgba(srgb_byte(0.1f), srgb_byte(0.1f), srgb_byte(0.1f), 255);
+
+RendererOptions capturing() {
+    RendererOptions options;
+    options.frame_capture = true;
+    return options;
+}
+
+template <class Render>
+gpu::HostImage capture(VulkanRenderer& renderer, Render&& render) {
+    renderer.capture_next_frame();
+    std::optional<FrameFuture> frame = render();
+    EXPECT_TRUE(frame.has_value());
+    if (frame) {
+        EXPECT_EQ(frame->wait(), VK_SUCCESS);
+    }
+    std::optional<gpu::HostImage> image = renderer.take_captured_frame();
+    EXPECT_TRUE(image.has_value());
+    return image ? *image : gpu::HostImage{};
+}
+
+// Nothing shines where no chunk is: the clear colour is multiplied by black.
+TEST(LightingFrame, WorldWithoutChunksIsBlack) {
+    install_logger((test_dir() / "renderer.log").string());
+    VulkanRenderer renderer(1, capturing());
+    const gpu::HostImage frame = capture(renderer, [&] {
+        return render_test::render_empty_world(renderer, 0.0f, 0.0f, 0.0, 0.0);
+    });
+    render_test::write_png(test_dir() / "empty_world.png", frame);
+    EXPECT_EQ(count_texels_off(frame, rgba(0, 0, 0, 255), 0), 0u);
+}
+
+// A desktop of 4100 × 2200 pixels: a lightmap of 152 × 92 tiles, more than two chunks wide.
+// Open sky over the nine chunks around the origin lights every pixel of the window fully.
+TEST(LightingFrame, WindowOver3360PixelsIsLitToItsCorners) {
+    install_logger((test_dir() / "renderer.log").string());
+    VulkanRenderer renderer(1, capturing());
+    SDL_Window* window = renderer.window().handle();
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowSize(window, 4100, 2200);
+    ASSERT_TRUE(render_test::pump_events_until(renderer, [&] {
+        const WindowSize size = renderer.window().size();
+        return size.width == 4100 && size.height == 2200 && renderer.window_resized();
+    }));
+    render_test::EmptyWorld sky;
+    for (int32_t y = -1; y <= 1; ++y) {
+        for (int32_t x = -1; x <= 1; ++x) {
+            sky.tiles.insert({x, y}, TileChunk({x, y}));
+            sky.walls.insert({x, y}, WallChunk({x, y}));
+            sky.fullness.insert({x, y}, FullnessGrid(fullness_side(2), x, y));
+        }
+    }
+    const gpu::HostImage frame = capture(renderer, [&] {
+        return renderer.render(sky.tiles, sky.walls, sky.fullness, sky.materials, 0.0f, 0.0f,
+                               100.0, 100.0);
+    });
+    ASSERT_EQ(frame.width, 4100u);
+    ASSERT_EQ(frame.height, 2200u);
+    EXPECT_EQ(count_texels_off(frame, kDarkGrey, 1), 0u)
+        << "bottom-right is " << render_test::texel_text(frame.texel(4099, 2199));
+}
+
+}  // namespace
+}  // namespace duskmire
