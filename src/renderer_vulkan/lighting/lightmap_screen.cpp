@@ -24,35 +24,46 @@ uint64_t chunks_spanned(int64_t first, uint64_t count) {
     return static_cast<uint64_t>((last >> 7) - (first >> 7) + 1);
 }
 
-struct LightSource {
-    LightColor light;
-    LightCell cell;
+// What a tile gives every light cell over it: whether the sky could reach them (no block
+// unless masked, no wall), and the block's kind.
+struct TileLight {
+    bool open;
+    TileKind kind;
 };
 
-// The source light and class of a light cell over `tile` and `wall` whose fullness cell is
-// `fullness`. The sky lights a cell only through a clear line of its own: no block unless
-// masked, no wall, at most half full. Burning material adds its light to any cell, with 8-bit
-// saturation.
-inline LightSource light_source(const Tile& tile, const Wall& wall, const FullnessCell& fullness,
-                                uint64_t capacity) {
+inline TileLight tile_light(const Tile& tile, const Wall& wall) {
+    return {(tile.kind() == TileKind::Empty || tile.masked.is_masked()) && wall.wall_id == NO_WALL,
+            tile.kind()};
+}
+
+// The source light and class of a light cell over `tile` whose fullness cell is `fullness`.
+// The sky lights a cell only through a clear line of its own: an open tile, at most half full.
+// Burning material adds its light to any cell, with 8-bit saturation.
+inline void light_source(TileLight tile, const FullnessCell& fullness, uint64_t capacity,
+                         LightColor& light, LightCell& cell) {
     const bool over_half = fullness.count > capacity / 2;
-    const TileKind kind = tile.kind();
-    LightSource source{{0, 0, 0}, LightCell::empty()};
-    if ((kind == TileKind::Empty || tile.masked.is_masked()) && wall.wall_id == NO_WALL &&
-        !over_half) {
-        source.light = SKY_LIGHT;
-    } else if (kind == TileKind::Empty) {
-        if (over_half) source.cell = LightCell::partial(fullness.count, capacity);
-    } else if (kind == TileKind::Torch) {
-        source.light = TORCH_LIGHT;  // a torch never blocks light
+    int32_t red = 0;
+    int32_t green = 0;
+    int32_t blue = 0;
+    cell = LightCell::empty();
+    if (tile.open && !over_half) {
+        red = green = blue = 255;
+    } else if (tile.kind == TileKind::Empty) {
+        if (over_half) cell = LightCell::partial(fullness.count, capacity);
+    } else if (tile.kind == TileKind::Torch) {
+        red = TORCH_LIGHT[0];  // a torch never blocks light
+        green = TORCH_LIGHT[1];
+        blue = TORCH_LIGHT[2];
     } else {
-        source.cell = LightCell::solid();
+        cell = LightCell::solid();
     }
-    for (size_t c = 0; c < 3; ++c) {
-        const int32_t fire = std::clamp(fullness.light[c], 0, 255);
-        source.light[c] = static_cast<uint8_t>(std::min(source.light[c] + fire, 255));
+    const std::array<int32_t, 3>& fire = fullness.light;
+    if ((fire[0] | fire[1] | fire[2]) != 0) [[unlikely]] {
+        red = std::min(red + std::clamp(fire[0], 0, 255), 255);
+        green = std::min(green + std::clamp(fire[1], 0, 255), 255);
+        blue = std::min(blue + std::clamp(fire[2], 0, 255), 255);
     }
-    return source;
+    light = {static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue)};
 }
 
 // `count` elements of `slice` from `first`, checked once for the whole run.
@@ -196,19 +207,23 @@ void LightmapScreen::compute_light_sources_row(uint64_t row, UnsafeSlice<LightCo
             (static_cast<uint64_t>(tile_x - chunk_tile_x) << shift) + (i & sub_mask);
         grid.cell(first_fullness + (end - i) - 1);  // the run's last must lie in the grid
         const FullnessCell* fullness = grid.cells.data() + first_fullness;
-        for (; i < end; ++i, ++fullness) {
+        while (i < end) {
+            // The m cells of a tile's row share its tile and wall.
+            const uint64_t tile_end = std::min(end, ((i >> shift) + 1) << shift);
             const uint64_t tile_index =
                 tile_row + static_cast<uint64_t>(origin_x_ + static_cast<int64_t>(i >> shift) -
                                                  chunk_tile_x);
             if (tile_index >= records) [[unlikely]] {
-                row_light[i] = {0, 0, 0};
-                row_cells[i] = LightCell::empty();
+                std::fill(row_light + i, row_light + tile_end, LightColor{0, 0, 0});
+                std::fill(row_cells + i, row_cells + tile_end, LightCell::empty());
+                fullness += tile_end - i;
+                i = tile_end;
                 continue;
             }
-            const LightSource source = light_source(tile_records[tile_index],
-                                                    wall_records[tile_index], *fullness, capacity_);
-            row_light[i] = source.light;
-            row_cells[i] = source.cell;
+            const TileLight tile = tile_light(tile_records[tile_index], wall_records[tile_index]);
+            for (; i < tile_end; ++i, ++fullness) {
+                light_source(tile, *fullness, capacity_, row_light[i], row_cells[i]);
+            }
         }
     }
 }

@@ -115,6 +115,15 @@ TEST_F(PropagateLineDeathTest, OverfullCellInTheLightIsFatal) {
                  "assertion failed: fullness <= 1.0");
 }
 
+// Under a stopped carry a cell's class is not looked at, overfull or not.
+TEST(PropagateLine, OverfullCellInTheDarkIsNotRead) {
+    std::vector<LightColor> light = {{0, 0, 0}, {0, 0, 0}, {9, 0, 0}, {0, 0, 0}};
+    const std::vector<LightCell> cells = {LightCell::empty(), LightCell::partial(5, 4),
+                                          LightCell::empty(), LightCell::empty()};
+    propagate_line(UnsafeSlice<LightColor>(light), cells, 0, 3, 1, 4);
+    EXPECT_EQ(light[3], (LightColor{8, 0, 0}));  // 9 × 0.975
+}
+
 TEST_F(PropagateLineDeathTest, LineOutsideTheArraysIsFatal) {
     std::vector<LightColor> light(4, LightColor{0, 0, 0});
     const std::vector<LightCell> cells(4, LightCell::empty());
