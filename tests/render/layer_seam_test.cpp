@@ -15,6 +15,7 @@
 namespace duskmire {
 namespace {
 
+using render_test::capturing;
 using render_test::count_texels_off;
 using render_test::rgba;
 using render_test::srgb_byte;
@@ -22,12 +23,6 @@ using render_test::srgb_byte;
 const uint32_t kDarkGrey = rgba(srgb_byte(0.1f), srgb_byte(0.1f), srgb_byte(0.1f), 255);
 constexpr uint32_t kWidth = 800;
 constexpr uint32_t kHeight = 600;
-
-RendererOptions capturing() {
-    RendererOptions options;
-    options.frame_capture = true;
-    return options;
-}
 
 gpu::CommandBufferBuilder one_time_builder(const RenderContext& context) {
     return gpu::CommandBufferBuilder(*context.command_buffer_allocator,

@@ -12,6 +12,8 @@
 namespace duskmire {
 namespace {
 
+using render_test::capture_frame;
+using render_test::capturing;
 using render_test::count_texels_off;
 using render_test::rgba;
 using render_test::srgb_byte;
@@ -19,30 +21,11 @@ using render_test::test_dir;
 
 const uint32_t kDarkGrey = rgba(srgb_byte(0.1f), srgb_byte(0.1f), srgb_byte(0.1f), 255);
 
-RendererOptions capturing() {
-    RendererOptions options;
-    options.frame_capture = true;
-    return options;
-}
-
-template <class Render>
-gpu::HostImage capture(VulkanRenderer& renderer, Render&& render) {
-    renderer.capture_next_frame();
-    std::optional<FrameFuture> frame = render();
-    EXPECT_TRUE(frame.has_value());
-    if (frame) {
-        EXPECT_EQ(frame->wait(), VK_SUCCESS);
-    }
-    std::optional<gpu::HostImage> image = renderer.take_captured_frame();
-    EXPECT_TRUE(image.has_value());
-    return image ? *image : gpu::HostImage{};
-}
-
 // Nothing shines where no chunk is: the clear colour is multiplied by black.
 TEST(LightingFrame, WorldWithoutChunksIsBlack) {
     install_logger((test_dir() / "renderer.log").string());
     VulkanRenderer renderer(1, capturing());
-    const gpu::HostImage frame = capture(renderer, [&] {
+    const gpu::HostImage frame = capture_frame(renderer, [&] {
         return render_test::render_empty_world(renderer, 0.0f, 0.0f, 0.0, 0.0);
     });
     render_test::write_png(test_dir() / "empty_world.png", frame);
@@ -69,7 +52,7 @@ TEST(LightingFrame, WindowOver3360PixelsIsLitToItsCorners) {
             sky.fullness.insert({x, y}, FullnessGrid(fullness_side(2), x, y));
         }
     }
-    const gpu::HostImage frame = capture(renderer, [&] {
+    const gpu::HostImage frame = capture_frame(renderer, [&] {
         return renderer.render(sky.tiles, sky.walls, sky.fullness, sky.materials, 0.0f, 0.0f,
                                100.0, 100.0);
     });

@@ -118,6 +118,25 @@ std::optional<FrameFuture> render_open_sky(VulkanRenderer& renderer) {
                            -200.0f, 0.0, 0.0);
 }
 
+RendererOptions capturing() {
+    RendererOptions options;
+    options.frame_capture = true;
+    return options;
+}
+
+gpu::HostImage capture_frame(VulkanRenderer& renderer,
+                             const std::function<std::optional<FrameFuture>()>& render) {
+    renderer.capture_next_frame();
+    std::optional<FrameFuture> frame = render();
+    EXPECT_TRUE(frame.has_value());
+    if (frame) {
+        EXPECT_EQ(frame->wait(), VK_SUCCESS);
+    }
+    std::optional<gpu::HostImage> image = renderer.take_captured_frame();
+    EXPECT_TRUE(image.has_value());
+    return image ? *image : gpu::HostImage{};
+}
+
 bool render_and_wait(VulkanRenderer& renderer, int attempts) {
     for (int i = 0; i < attempts; ++i) {
         std::optional<FrameFuture> frame = render_empty_world(renderer, 0.0f, 0.0f, 0.0, 0.0);

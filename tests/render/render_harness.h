@@ -75,6 +75,15 @@ struct OpenSkyWorld : EmptyWorld {
 // out of the window.
 std::optional<FrameFuture> render_open_sky(VulkanRenderer& renderer);
 
+// Renderer options that let a test read frames back.
+RendererOptions capturing();
+
+// Asks for the next frame's image, lets `render` draw that frame (it calls
+// `VulkanRenderer::render`), waits for it and reads it back; an empty image, with the test
+// failed, when no frame was submitted.
+gpu::HostImage capture_frame(VulkanRenderer& renderer,
+                             const std::function<std::optional<FrameFuture>()>& render);
+
 // Renders frames until one is submitted (at most `attempts` calls), waits for it and returns
 // whether one was.
 bool render_and_wait(VulkanRenderer& renderer, int attempts = 1);

@@ -22,15 +22,11 @@
 namespace duskmire {
 namespace {
 
+using render_test::capturing;
 using render_test::count_texels_off;
 using render_test::rgba;
 using render_test::test_dir;
 
-RendererOptions capturing() {
-    RendererOptions options;
-    options.frame_capture = true;
-    return options;
-}
 
 // The lines of `output` that are not log lines ("HH:MM:SS [LEVEL] message").
 std::vector<std::string> plain_lines(const std::string& output) {
@@ -99,15 +95,7 @@ TimerCounts plus(TimerCounts counts, size_t draws, size_t material_draws, size_t
 
 // A frame of open sky: full light, so the frame shows what was drawn under it.
 gpu::HostImage capture_frame(VulkanRenderer& renderer) {
-    renderer.capture_next_frame();
-    std::optional<FrameFuture> frame = render_test::render_open_sky(renderer);
-    EXPECT_TRUE(frame.has_value());
-    if (frame) {
-        EXPECT_EQ(frame->wait(), VK_SUCCESS);
-    }
-    std::optional<gpu::HostImage> image = renderer.take_captured_frame();
-    EXPECT_TRUE(image.has_value());
-    return image ? *image : gpu::HostImage{};
+    return render_test::capture_frame(renderer, [&] { return render_test::render_open_sky(renderer); });
 }
 
 void expect_all(const gpu::HostImage& image, uint32_t expected, int tolerance) {

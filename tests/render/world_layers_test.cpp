@@ -138,16 +138,9 @@ protected:
     // One frame with the window's corner at the world's origin (tile t lies at pixel 32 t) and
     // the character out of the window.
     gpu::HostImage capture_frame(VulkanRenderer& renderer) {
-        renderer.capture_next_frame();
-        std::optional<FrameFuture> frame =
-            renderer.render(tiles_, walls_, fullness_, materials_, -200.0f, -200.0f, 0.0, 0.0);
-        EXPECT_TRUE(frame.has_value());
-        if (frame) {
-            EXPECT_EQ(frame->wait(), VK_SUCCESS);
-        }
-        std::optional<gpu::HostImage> image = renderer.take_captured_frame();
-        EXPECT_TRUE(image.has_value());
-        return image ? *image : gpu::HostImage{};
+        return render_test::capture_frame(renderer, [&] {
+            return renderer.render(tiles_, walls_, fullness_, materials_, -200.0f, -200.0f, 0.0, 0.0);
+        });
     }
 
     TileMap tiles_ = make_tile_map();
