@@ -32,8 +32,9 @@ TEST(LightingFrame, WorldWithoutChunksIsBlack) {
     EXPECT_EQ(count_texels_off(frame, rgba(0, 0, 0, 255), 0), 0u);
 }
 
-// A desktop of 4100 × 2200 pixels: a lightmap of 152 × 92 tiles, more than two chunks wide.
-// Open sky over the nine chunks around the origin lights every pixel of the window fully.
+// A window of 4100 × 2200 pixels: a lightmap of 152 × 92 tiles, more than two chunks wide.
+// Open sky over the nine chunks around the origin lights every pixel of the window fully: the
+// backdrop (3840 × 2160 pixels from the corner) and the clear colour beyond it show as drawn.
 TEST(LightingFrame, WindowOver3360PixelsIsLitToItsCorners) {
     install_logger((test_dir() / "renderer.log").string());
     VulkanRenderer renderer(1, capturing());
@@ -53,12 +54,15 @@ TEST(LightingFrame, WindowOver3360PixelsIsLitToItsCorners) {
         }
     }
     const gpu::HostImage frame = capture_frame(renderer, [&] {
-        return renderer.render(sky.tiles, sky.walls, sky.fullness, sky.materials, 0.0f, 0.0f,
-                               100.0, 100.0);
+        return renderer.render(sky.tiles, sky.walls, sky.fullness, sky.materials, -200.0f,
+                               -200.0f, 100.0, 100.0);
     });
     ASSERT_EQ(frame.width, 4100u);
     ASSERT_EQ(frame.height, 2200u);
-    EXPECT_EQ(count_texels_off(frame, kDarkGrey, 1), 0u)
+    EXPECT_EQ(render_test::count_texels_off_backdrop(frame, 1, 0, 0, 3840, 2160), 0u);
+    EXPECT_EQ(count_texels_off(frame, kDarkGrey, 1, 3840, 0, 4100, 2200) +
+                  count_texels_off(frame, kDarkGrey, 1, 0, 2160, 3840, 2200),
+              0u)
         << "bottom-right is " << render_test::texel_text(frame.texel(4099, 2199));
 }
 
