@@ -59,8 +59,20 @@ const DescriptorBinding& DescriptorSetLayout::binding(uint32_t binding) const {
     fatal("Descriptor set layout has no binding " + std::to_string(binding));
 }
 
-DescriptorPool::DescriptorPool(std::shared_ptr<Device> device, VkDescriptorPool handle)
-    : device_(std::move(device)), handle_(handle) {}
+bool DescriptorPoolCapacity::take(const DescriptorSetLayout& layout) {
+    if (sets == 0) return false;
+    for (const DescriptorBinding& b : layout.bindings()) {
+        const auto it = descriptors.find(b.type);
+        if (it == descriptors.end() || it->second < b.count) return false;
+    }
+    for (const DescriptorBinding& b : layout.bindings()) descriptors[b.type] -= b.count;
+    --sets;
+    return true;
+}
+
+DescriptorPool::DescriptorPool(std::shared_ptr<Device> device, VkDescriptorPool handle,
+                               DescriptorPoolCapacity capacity)
+    : device_(std::move(device)), handle_(handle), unused_(std::move(capacity)) {}
 
 DescriptorPool::~DescriptorPool() { vkDestroyDescriptorPool(device_->handle(), handle_, nullptr); }
 
@@ -69,23 +81,21 @@ DescriptorSetAllocator::DescriptorSetAllocator(std::shared_ptr<Device> device)
 
 std::pair<VkDescriptorSet, std::shared_ptr<DescriptorPool>> DescriptorSetAllocator::allocate(
     const DescriptorSetLayout& layout) {
-    const VkDescriptorSetLayout layout_handle = layout.handle();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (current_ == nullptr) current_ = make_pool(layout);
-        VkDescriptorSetAllocateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
-        info.descriptorPool = current_->handle();
-        info.descriptorSetCount = 1;
-        info.pSetLayouts = &layout_handle;
-        VkDescriptorSet set = VK_NULL_HANDLE;
-        const VkResult result = vkAllocateDescriptorSets(device_->handle(), &info, &set);
-        if (result == VK_SUCCESS) return {set, current_};
-        if (result != VK_ERROR_OUT_OF_POOL_MEMORY && result != VK_ERROR_FRAGMENTED_POOL) {
-            check(result, "Could not allocate a descriptor set");
-        }
-        current_ = nullptr;  // full: the sets made from it keep it alive
+    // A full pool is left to the sets made from it, which keep it alive.
+    if (current_ == nullptr || !current_->unused().take(layout)) {
+        current_ = make_pool(layout);
+        if (!current_->unused().take(layout)) fatal("A descriptor set does not fit a new pool");
     }
-    fatal("Could not allocate a descriptor set: OutOfPoolMemory");
+    const VkDescriptorSetLayout layout_handle = layout.handle();
+    VkDescriptorSetAllocateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+    info.descriptorPool = current_->handle();
+    info.descriptorSetCount = 1;
+    info.pSetLayouts = &layout_handle;
+    VkDescriptorSet set = VK_NULL_HANDLE;
+    check(vkAllocateDescriptorSets(device_->handle(), &info, &set),
+          "Could not allocate a descriptor set");
+    return {set, current_};
 }
 
 std::shared_ptr<DescriptorPool> DescriptorSetAllocator::make_pool(
@@ -114,7 +124,8 @@ std::shared_ptr<DescriptorPool> DescriptorSetAllocator::make_pool(
     VkDescriptorPool handle = VK_NULL_HANDLE;
     check(vkCreateDescriptorPool(device_->handle(), &info, nullptr, &handle),
           "Could not create a descriptor pool");
-    return std::make_shared<DescriptorPool>(device_, handle);
+    return std::make_shared<DescriptorPool>(device_, handle,
+                                            DescriptorPoolCapacity{kSetsPerPool, counts});
 }
 
 DescriptorWrite DescriptorWrite::image_view_sampler(uint32_t binding,

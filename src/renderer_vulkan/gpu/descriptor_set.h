@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -42,10 +43,20 @@ private:
     std::vector<DescriptorBinding> bindings_;
 };
 
+// How many sets, and descriptors of each type, a pool has room for.
+struct DescriptorPoolCapacity {
+    uint32_t sets = 0;
+    std::map<VkDescriptorType, uint32_t> descriptors;
+
+    // Takes the room for one set of `layout`; false (nothing taken) when it does not fit.
+    bool take(const DescriptorSetLayout& layout);
+};
+
 // One descriptor pool; its sets hold it, so it lives while any of them does.
 class DescriptorPool {
 public:
-    DescriptorPool(std::shared_ptr<Device> device, VkDescriptorPool handle);
+    DescriptorPool(std::shared_ptr<Device> device, VkDescriptorPool handle,
+                   DescriptorPoolCapacity capacity);
     ~DescriptorPool();
     DescriptorPool(const DescriptorPool&) = delete;
     DescriptorPool& operator=(const DescriptorPool&) = delete;
@@ -53,12 +64,18 @@ public:
     VkDescriptorPool handle() const { return handle_; }
     const std::shared_ptr<Device>& device() const { return device_; }
 
+    // What allocations have not used yet. Freed sets are not counted back: allocating beyond
+    // a pool's room is invalid before Vulkan 1.1, so a pool is left once its room is spent.
+    DescriptorPoolCapacity& unused() { return unused_; }
+
 private:
     std::shared_ptr<Device> device_;
     VkDescriptorPool handle_;
+    DescriptorPoolCapacity unused_;
 };
 
-// Hands out descriptor sets from pools, starting a new pool when the current one is full.
+// Hands out descriptor sets from pools, starting a new pool when a set does not fit into the
+// room left in the current one.
 // Sets go back to their pool when released. Main thread only.
 class DescriptorSetAllocator {
 public:
