@@ -70,17 +70,24 @@ Picture read_picture(const std::string& path, const PictureLimits& limits) {
     return picture;
 }
 
+std::shared_ptr<gpu::ImageView> upload_pixels(gpu::CommandBufferBuilder& builder,
+                                              gpu::MemoryAllocator& allocator, VkFormat format,
+                                              uint32_t width, uint32_t height,
+                                              std::span<const uint8_t> pixels) {
+    std::shared_ptr<gpu::Buffer> staging =
+        gpu::Buffer::from_data<uint8_t>(allocator, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, pixels);
+    std::shared_ptr<gpu::Image> image = gpu::Image::create(
+        allocator,
+        {format, {width, height}, VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT});
+    builder.copy_buffer_to_image(std::move(staging), image);
+    return gpu::ImageView::create(std::move(image));
+}
+
 std::shared_ptr<gpu::ImageView> upload_texture(gpu::CommandBufferBuilder& builder,
                                                gpu::MemoryAllocator& allocator,
                                                const Picture& picture) {
-    std::shared_ptr<gpu::Buffer> staging = gpu::Buffer::from_data<uint8_t>(
-        allocator, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, std::span<const uint8_t>(picture.rgba));
-    std::shared_ptr<gpu::Image> image = gpu::Image::create(
-        allocator, {VK_FORMAT_R8G8B8A8_SRGB,
-                    {picture.width, picture.height},
-                    VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT});
-    builder.copy_buffer_to_image(std::move(staging), image);
-    return gpu::ImageView::create(std::move(image));
+    return upload_pixels(builder, allocator, VK_FORMAT_R8G8B8A8_SRGB, picture.width,
+                         picture.height, picture.rgba);
 }
 
 std::shared_ptr<gpu::ImageView> load_texture(gpu::CommandBufferBuilder& builder,

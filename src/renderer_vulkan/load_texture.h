@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,5 +50,11 @@ std::shared_ptr<gpu::ImageView> load_texture(gpu::CommandBufferBuilder& builder,
 std::shared_ptr<gpu::ImageView> upload_texture(gpu::CommandBufferBuilder& builder,
                                                gpu::MemoryAllocator& allocator,
                                                const Picture& picture);
+
+// The same for `width` × `height` texels of 4 bytes in `format`, rows from the top.
+std::shared_ptr<gpu::ImageView> upload_pixels(gpu::CommandBufferBuilder& builder,
+                                              gpu::MemoryAllocator& allocator, VkFormat format,
+                                              uint32_t width, uint32_t height,
+                                              std::span<const uint8_t> pixels);
 
 }  // namespace duskmire

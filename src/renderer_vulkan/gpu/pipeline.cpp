@@ -1,5 +1,6 @@
 #include "renderer_vulkan/gpu/pipeline.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/fatal.h"
@@ -148,6 +149,7 @@ std::shared_ptr<GraphicsPipeline> GraphicsPipeline::create(std::shared_ptr<Devic
     blend.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
     blend.attachmentCount = 1;
     blend.pAttachments = &desc.blend;
+    std::copy(desc.blend_constants.begin(), desc.blend_constants.end(), blend.blendConstants);
 
     const VkDynamicState dynamic_viewport = VK_DYNAMIC_STATE_VIEWPORT;
     VkPipelineDynamicStateCreateInfo dynamic{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -45,6 +46,7 @@ struct GraphicsPipelineDesc {
     std::vector<VertexAttribute> vertex_attributes;
     VkPrimitiveTopology topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
     VkPipelineColorBlendAttachmentState blend = alpha_blending();
+    std::array<float, 4> blend_constants{};  // fixed; read by the constant-colour factors
     std::vector<std::vector<DescriptorBinding>> descriptor_sets;  // set i's bindings
     std::vector<VkPushConstantRange> push_constant_ranges;
     std::shared_ptr<RenderPass> render_pass;
