@@ -41,7 +41,7 @@ public:
     WorldPosition camera() const { return camera_; }
     Controls& controls() { return controls_; }
     VulkanRenderer& renderer() { return renderer_; }
-    EditorOverlay& editor() { return editor_; }
+    EditorOverlay& editor() { return renderer_.layers().overlay->editor(); }
     const ClientConfig& config() const { return config_; }
     uint64_t light_multiplier() const { return light_multiplier_; }
 
@@ -63,8 +63,6 @@ private:
     uint64_t light_multiplier_;
     Shared<FullnessMap> fullness_;
     VulkanRenderer renderer_;
-    // The editor's selection; it moves into the renderer's overlay layer once that exists.
-    EditorOverlay editor_;
     Controls controls_;
     WorldPosition camera_;
     Player player_;

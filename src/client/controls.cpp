@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "client/console.h"
-#include "renderer_vulkan/selection_ring.h"
+#include "renderer_vulkan/overlay/selection_ring.h"
 
 namespace duskmire {
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/tile_chunk.h"
 #include "engine/wall_chunk.h"
 #include "platform/shared.h"
-#include "renderer_vulkan/editor.h"
+#include "renderer_vulkan/overlay/editor.h"
 
 namespace duskmire {
 

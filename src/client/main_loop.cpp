@@ -100,7 +100,7 @@ std::optional<double> Client::run(std::optional<uint64_t> tick_limit, bool skip_
         pacer.delay();
         if (drain_events()) break;
         if (!skip_input) {
-            controls_.update(world_.tiles, world_.walls, world_.materials, editor_,
+            controls_.update(world_.tiles, world_.walls, world_.materials, editor(),
                              camera_, player_);
         }
 

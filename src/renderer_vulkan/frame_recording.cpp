@@ -56,7 +56,8 @@ std::shared_ptr<gpu::CommandBuffer> record_frame(
     timed(draw_timers.light, [&] {
         if (layers.lighting) layers.lighting->draw(memory_allocator, w, h, builder);
     });
-    // The overlay's draw follows, untimed.
+    // Untimed, after the light, which thus never darkens it.
+    if (layers.overlay) layers.overlay->draw(memory_allocator, w, h, builder);
     builder.end_render_pass();
     return builder.build();
 }

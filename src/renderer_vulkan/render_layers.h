@@ -8,6 +8,7 @@
 #include "renderer_vulkan/layers/tile_layer.h"
 #include "renderer_vulkan/layers/wall_layer.h"
 #include "renderer_vulkan/lighting/lighting_layer.h"
+#include "renderer_vulkan/overlay/overlay_layer.h"
 
 namespace duskmire {
 
@@ -23,6 +24,7 @@ struct RenderLayers {
     std::optional<MaterialLayer> material;
     std::optional<TileLayer> tile;
     std::optional<LightingLayer> lighting;
+    std::optional<OverlayLayer> overlay;
 };
 
 }  // namespace duskmire

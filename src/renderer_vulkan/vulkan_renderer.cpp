@@ -155,6 +155,7 @@ VulkanRenderer::Parts VulkanRenderer::Parts::build(uint8_t scale_index,
     layers.material.emplace(context);
     layers.tile.emplace(context, gpu::ImageView::create(mask.image));
     layers.lighting.emplace(context, scale_index);
+    layers.overlay.emplace(context);
 
     DrawTimers draw_timers = create_draw_timers();
     std::vector<std::shared_ptr<gpu::Framebuffer>> framebuffers =

@@ -90,6 +90,38 @@ size_t count_texels_off_backdrop(const gpu::HostImage& image, int tolerance) {
     return count_texels_off_backdrop(image, tolerance, 0, 0, image.width, image.height);
 }
 
+PixelRect overlay_top_left() { return {0, 0, 480, 272}; }
+
+PixelRect overlay_bottom_right(uint32_t window_width, uint32_t window_height) {
+    return {window_width - 224, window_height - 192, window_width, window_height};
+}
+
+std::array<PixelRect, 3> outside_overlay(uint32_t window_width, uint32_t window_height) {
+    const PixelRect top = overlay_top_left();
+    const PixelRect bottom = overlay_bottom_right(window_width, window_height);
+    EXPECT_LE(top.y1, bottom.y0) << "the window is too low for the overlay's corners";
+    return {{{top.x1, 0, window_width, top.y1},
+             {0, top.y1, window_width, bottom.y0},
+             {0, bottom.y0, bottom.x0, window_height}}};
+}
+
+size_t count_texels_off_outside_overlay(const gpu::HostImage& image, uint32_t expected,
+                                        int tolerance) {
+    size_t off = 0;
+    for (const PixelRect& r : outside_overlay(image.width, image.height)) {
+        off += count_texels_off(image, expected, tolerance, r.x0, r.y0, r.x1, r.y1);
+    }
+    return off;
+}
+
+size_t count_texels_off_backdrop_outside_overlay(const gpu::HostImage& image, int tolerance) {
+    size_t off = 0;
+    for (const PixelRect& r : outside_overlay(image.width, image.height)) {
+        off += count_texels_off_backdrop(image, tolerance, r.x0, r.y0, r.x1, r.y1);
+    }
+    return off;
+}
+
 std::string texel_text(uint32_t texel) {
     return "(" + std::to_string(texel & 0xff) + ", " + std::to_string((texel >> 8) & 0xff) + ", " +
            std::to_string((texel >> 16) & 0xff) + ", " + std::to_string(texel >> 24) + ")";
@@ -161,6 +193,19 @@ bool pump_events_until(VulkanRenderer& renderer, const std::function<bool()>& do
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return done();
+}
+
+void resize_window(VulkanRenderer& renderer, int width, int height, bool flag_resize) {
+    SDL_Window* window = renderer.window().handle();
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowSize(window, width, height);
+    const bool resized = pump_events_until(renderer, [&] {
+        const WindowSize size = renderer.window().size();
+        return size.width == static_cast<uint32_t>(width) &&
+               size.height == static_cast<uint32_t>(height) &&
+               (!flag_resize || renderer.window_resized());
+    });
+    ASSERT_TRUE(resized) << "the window did not reach " << width << " x " << height;
 }
 
 }  // namespace duskmire::render_test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -48,6 +49,24 @@ size_t count_texels_off_backdrop(const gpu::HostImage& image, int tolerance, uin
                                  uint32_t y0, uint32_t x1, uint32_t y1);
 size_t count_texels_off_backdrop(const gpu::HostImage& image, int tolerance);
 
+// The window corners the editor overlay draws into: its labels and key hints at the top left,
+// the mouse hints at the bottom right (both corners generously, whatever the selection shows).
+struct PixelRect {
+    uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+PixelRect overlay_top_left();
+PixelRect overlay_bottom_right(uint32_t window_width, uint32_t window_height);
+
+// The window away from both overlay corners, as three rectangles. The window is at least 470
+// pixels high, so that the corners do not share a row.
+std::array<PixelRect, 3> outside_overlay(uint32_t window_width, uint32_t window_height);
+
+// Texels away from both overlay corners that are not near `expected`, or that do not show the
+// backdrop.
+size_t count_texels_off_outside_overlay(const gpu::HostImage& image, uint32_t expected,
+                                        int tolerance);
+size_t count_texels_off_backdrop_outside_overlay(const gpu::HostImage& image, int tolerance);
+
 // "(r, g, b, a)" of a texel, for failure messages.
 std::string texel_text(uint32_t texel);
 
@@ -91,5 +110,9 @@ bool render_and_wait(VulkanRenderer& renderer, int attempts = 1);
 // Drains the renderer's events until `done` holds or about two seconds have passed; sets the
 // renderer's resize flag on a size change, as the game's loop does. Returns whether `done` held.
 bool pump_events_until(VulkanRenderer& renderer, const std::function<bool()>& done);
+
+// Leaves desktop full-screen and sizes the window; waits until SDL reports the new size (and,
+// with `flag_resize`, until the renderer's resize flag is set).
+void resize_window(VulkanRenderer& renderer, int width, int height, bool flag_resize);
 
 }  // namespace duskmire::render_test

@@ -24,6 +24,7 @@ namespace {
 
 using render_test::capturing;
 using render_test::count_texels_off;
+using render_test::resize_window;
 using render_test::rgba;
 using render_test::test_dir;
 
@@ -106,26 +107,13 @@ void expect_all(const gpu::HostImage& image, uint32_t expected, int tolerance) {
         << render_test::texel_text(image.texel(image.width - 1, image.height - 1));
 }
 
-// The backdrop everywhere: an empty world without the character in the window.
+// The backdrop everywhere but the overlay's corners: an empty world without the character in
+// the window.
 void expect_backdrop(const gpu::HostImage& image) {
     ASSERT_FALSE(image.rgba.empty());
-    EXPECT_EQ(render_test::count_texels_off_backdrop(image, 1), 0u)
+    EXPECT_EQ(render_test::count_texels_off_backdrop_outside_overlay(image, 1), 0u)
         << "top-left is " << render_test::texel_text(image.texel(0, 0)) << ", should be "
         << render_test::texel_text(render_test::backdrop_at(0, 0));
-}
-
-// Leaves desktop full-screen and sizes the window; waits until SDL reports the new size.
-void resize_window(VulkanRenderer& renderer, int width, int height, bool flag_resize) {
-    SDL_Window* window = renderer.window().handle();
-    SDL_SetWindowFullscreen(window, 0);
-    SDL_SetWindowSize(window, width, height);
-    const bool resized = render_test::pump_events_until(renderer, [&] {
-        const WindowSize size = renderer.window().size();
-        return size.width == static_cast<uint32_t>(width) &&
-               size.height == static_cast<uint32_t>(height) &&
-               (!flag_resize || renderer.window_resized());
-    });
-    ASSERT_TRUE(resized) << "the window did not reach " << width << " x " << height;
 }
 
 TEST(RendererFrame, StartsAndDrawsTheBackdrop) {
@@ -136,7 +124,22 @@ TEST(RendererFrame, StartsAndDrawsTheBackdrop) {
 
     const size_t images = renderer.swapchain_image_count();
     ASSERT_GE(images, 2u);
-    EXPECT_EQ(start_lines, image_state_lines(images));
+    // Both glyph sets' lines (the font's attributes and 14 names, then the diagnostics of H,
+    // e, l, o and the space), 64 pixels first; then one line per swapchain image.
+    constexpr size_t kGlyphSetLines = 20;
+    ASSERT_EQ(start_lines.size(), 2 * kGlyphSetLines + images);
+    for (size_t set = 0; set < 2; ++set) {
+        const auto lines = start_lines.begin() + static_cast<ptrdiff_t>(set * kGlyphSetLines);
+        EXPECT_EQ(lines[0], "regular");
+        EXPECT_EQ(lines[1].rfind("[Copyright] ", 0), 0u) << lines[1];
+        EXPECT_EQ(lines[15].rfind("H Placement ", 0), 0u) << lines[15];
+        EXPECT_NE(lines[15].find(set == 0 ? "height: 46 }" : "height: 12 }"), std::string::npos)
+            << lines[15];
+        EXPECT_EQ(lines[19].rfind("  Placement ", 0), 0u) << lines[19];
+    }
+    EXPECT_EQ(std::vector<std::string>(start_lines.end() - static_cast<ptrdiff_t>(images),
+                                       start_lines.end()),
+              image_state_lines(images));
     EXPECT_EQ(renderer.image_format(), VK_FORMAT_B8G8R8A8_SRGB);
 
     const std::vector<std::string> log = log_messages();

@@ -155,12 +155,16 @@ TEST_F(WorldLayers, BlockTorchWaterAndMaskedStone) {
     options.frame_capture = true;
     VulkanRenderer renderer(1, options);
 
-    put_tile(2, 2, TileType::dirt(BlockShape::Alone), 13);
-    put_tile(4, 2, TileType::torch(TorchAttachment::Alone), 0);
-    put_cells(48, 16, 8, 8, kWater);  // tile (6, 2)
-    put_tile(8, 2, TileType::stone(BlockShape::Alone), 13, TileMask::amount(64));
-    put_cells(64, 16, 4, 8, kMaskKeep);  // the left half of tile (8, 2)
-    put_cells(80, 16, 8, 8, kMaskKeep);  // tile (10, 2), no block
+    // One row of tiles below the overlay's top-left corner and above its bottom-right one.
+    constexpr int64_t row = 10;
+    constexpr uint32_t top = 32 * row;
+    constexpr uint32_t bottom = top + 32;
+    put_tile(2, row, TileType::dirt(BlockShape::Alone), 13);
+    put_tile(4, row, TileType::torch(TorchAttachment::Alone), 0);
+    put_cells(48, 8 * row, 8, 8, kWater);  // tile (6, row)
+    put_tile(8, row, TileType::stone(BlockShape::Alone), 13, TileMask::amount(64));
+    put_cells(64, 8 * row, 4, 8, kMaskKeep);  // the left half of tile (8, row)
+    put_cells(80, 8 * row, 8, 8, kMaskKeep);  // tile (10, row), no block
     const gpu::HostImage frame = capture_frame(renderer);
     ASSERT_EQ(frame.width, 800u);
     render_test::write_png(test_dir() / "frame.png", frame);
@@ -170,43 +174,54 @@ TEST_F(WorldLayers, BlockTorchWaterAndMaskedStone) {
     // torch's green and blue 242 (its red is its own 255). In the middle 16 by 16 pixels of each
     // only that light shows; towards their edges the filter blends in the sky's.
     const TilePart middle{8, 24, 8, 24};
-    EXPECT_EQ(pixels_off_frame(frame, 64, 64, read_picture("sprites/dirt-1.png"), 20, 13, middle,
+    EXPECT_EQ(pixels_off_frame(frame, 64, top, read_picture("sprites/dirt-1.png"), 20, 13, middle,
                                {242, 242, 242}),
               0u);
-    EXPECT_EQ(pixels_off_frame(frame, 128, 64, read_picture("sprites/torch-1.png"), 3, 0, middle,
+    EXPECT_EQ(pixels_off_frame(frame, 128, top, read_picture("sprites/torch-1.png"), 3, 0, middle,
                                {255, 242, 242}),
               0u);
 
     // Water over the backdrop, blended by its alpha of 200, in full light.
     const uint32_t water = material_color(kWater);
     size_t water_off = 0;
-    for (uint32_t y = 64; y < 96; ++y) {
+    for (uint32_t y = top; y < bottom; ++y) {
         for (uint32_t x = 192; x < 224; ++x) {
             water_off += !texel_near(frame.texel(x, y), lit(over_backdrop(water, x, y), kFullLight),
                                      kTolerance);
         }
     }
-    EXPECT_EQ(water_off, 0u) << "water at (200, 70) should be "
-                             << texel_text(lit(over_backdrop(water, 200, 70), kFullLight))
-                             << ", is " << texel_text(frame.texel(200, 70));
+    EXPECT_EQ(water_off, 0u) << "water at (200, " << top + 6 << ") should be "
+                             << texel_text(lit(over_backdrop(water, 200, top + 6), kFullLight))
+                             << ", is " << texel_text(frame.texel(200, top + 6));
 
     // The masked stone block shows over its left half only, where the mask cells lie.
     const Picture stone = read_picture("sprites/stone-1.png");
-    EXPECT_EQ(pixels_off_frame(frame, 256, 64, stone, 20, 13, {0, 16, 0, 32}), 0u);
-    EXPECT_EQ(render_test::count_texels_off_backdrop(frame, kTolerance, 272, 64, 288, 96), 0u);
+    EXPECT_EQ(pixels_off_frame(frame, 256, top, stone, 20, 13, {0, 16, 0, 32}), 0u);
+    EXPECT_EQ(render_test::count_texels_off_backdrop(frame, kTolerance, 272, top, 288, bottom), 0u);
 
     // Mask cells are invisible in the main pass.
-    EXPECT_EQ(render_test::count_texels_off_backdrop(frame, kTolerance, 320, 64, 352, 96), 0u);
-    // Everything away from the scene shows the backdrop, which covers the window.
-    EXPECT_EQ(render_test::count_texels_off_backdrop(frame, kTolerance, 0, 128, 800, 600), 0u);
+    EXPECT_EQ(render_test::count_texels_off_backdrop(frame, kTolerance, 320, top, 352, bottom), 0u);
+    // Everything away from the scene and the overlay shows the backdrop, which covers the window.
+    const render_test::PixelRect corner = render_test::overlay_top_left();
+    const render_test::PixelRect mouse = render_test::overlay_bottom_right(800, 600);
+    ASSERT_LE(corner.y1, top);
+    ASSERT_LE(bottom, mouse.y0);
+    const auto backdrop_off = [&](uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+        return render_test::count_texels_off_backdrop(frame, kTolerance, x0, y0, x1, y1);
+    };
+    EXPECT_EQ(backdrop_off(0, top, 64, bottom) + backdrop_off(352, top, 800, bottom) +
+                  backdrop_off(corner.x1, 0, 800, corner.y1) +
+                  backdrop_off(0, corner.y1, 800, top) + backdrop_off(0, bottom, 800, mouse.y0) +
+                  backdrop_off(0, mouse.y0, mouse.x0, 600),
+              0u);
 
     // The mask image holds the mask cells in opaque pure blue.
     const gpu::HostImage mask = renderer.read_mask_image();
     render_test::write_png(test_dir() / "mask.png", mask);
     const uint32_t blue = rgba(0, 0, 255, 255);
-    EXPECT_EQ(render_test::count_texels_off(mask, blue, 0, 256, 64, 272, 96), 0u);
-    EXPECT_EQ(render_test::count_texels_off(mask, blue, 0, 320, 64, 352, 96), 0u);
-    EXPECT_EQ(render_test::count_texels_off(mask, rgba(0, 0, 0, 0), 0, 272, 64, 320, 96), 0u);
+    EXPECT_EQ(render_test::count_texels_off(mask, blue, 0, 256, top, 272, bottom), 0u);
+    EXPECT_EQ(render_test::count_texels_off(mask, blue, 0, 320, top, 352, bottom), 0u);
+    EXPECT_EQ(render_test::count_texels_off(mask, rgba(0, 0, 0, 0), 0, 272, top, 320, bottom), 0u);
 }
 
 // The means that the renderer's timers log for `name` ("Avg <name>: <ms> ms"), in order.

@@ -1,4 +1,4 @@
-#include "renderer_vulkan/editor.h"
+#include "renderer_vulkan/overlay/editor.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "renderer_vulkan/selection_ring.h"
+#include "renderer_vulkan/overlay/selection_ring.h"
 
 namespace duskmire {
 namespace {
