@@ -1,5 +1,6 @@
 #include "renderer_vulkan/gpu/command_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -113,6 +114,7 @@ void CommandBufferBuilder::end_render_pass() {
     pass_commands_.clear();
     push_data_.clear();
     pass_sampled_.clear();
+    pass_sets_.clear();
     pipeline_ = nullptr;
 }
 
@@ -132,8 +134,12 @@ void CommandBufferBuilder::bind_descriptor_set(uint32_t index, std::shared_ptr<D
     require_inside_pass("bind_descriptor_set");
     if (pipeline_ == nullptr) fatal("bind_descriptor_set: no pipeline bound");
     pass_commands_.push_back(BindDescriptorSet{pipeline_->layout()->handle(), index, set->handle()});
-    for (const DescriptorSet::SampledImage& sampled : set->sampled_images()) {
-        pass_sampled_.push_back(sampled);
+    // A set bound again in the same pass (a text renderer's, once per text) adds no images.
+    if (std::find(pass_sets_.begin(), pass_sets_.end(), set.get()) == pass_sets_.end()) {
+        pass_sets_.push_back(set.get());
+        for (const DescriptorSet::SampledImage& sampled : set->sampled_images()) {
+            pass_sampled_.push_back(sampled);
+        }
     }
     hold(std::move(set));
 }

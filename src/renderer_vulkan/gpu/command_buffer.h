@@ -161,6 +161,7 @@ private:
     std::vector<PassCommand> pass_commands_;
     std::vector<std::byte> push_data_;
     std::vector<DescriptorSet::SampledImage> pass_sampled_;
+    std::vector<const DescriptorSet*> pass_sets_;  // bound in the pass, their images added
     std::shared_ptr<GraphicsPipeline> pipeline_;
 };
 
