@@ -13,21 +13,12 @@ namespace duskmire::render_test {
 
 TexturedQuadLayer::TexturedQuadLayer(const RenderContext& context,
                                      std::shared_ptr<gpu::ImageView> texture) {
-    gpu::GraphicsPipelineDesc desc;
-    desc.stages = {
-        {VK_SHADER_STAGE_VERTEX_BIT,
-         gpu::ShaderModule::create(context.device, test_shaders::textured_quad_vert)},
-        {VK_SHADER_STAGE_FRAGMENT_BIT,
-         gpu::ShaderModule::create(context.device, test_shaders::textured_quad_frag)}};
-    desc.vertex_bindings = position_vertex_bindings();
-    desc.vertex_attributes = position_vertex_attributes();
-    desc.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP;
-    desc.blend = gpu::alpha_blending();
-    desc.descriptor_sets = {{{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1,
-                              VK_SHADER_STAGE_FRAGMENT_BIT}}};
-    desc.push_constant_ranges = {{VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(PushConstantData)}};
-    desc.render_pass = context.render_pass;
-    pipeline_ = gpu::GraphicsPipeline::create(context.device, desc);
+    pipeline_ = gpu::GraphicsPipeline::create(
+        context.device,
+        textured_quad_pipeline_desc(
+            gpu::ShaderModule::create(context.device, test_shaders::textured_quad_vert),
+            gpu::ShaderModule::create(context.device, test_shaders::textured_quad_frag),
+            VK_SHADER_STAGE_VERTEX_BIT, sizeof(PushConstantData), context.render_pass));
 
     sampler_ = gpu::Sampler::create(context.device, {});
     descriptor_set_ = gpu::DescriptorSet::create(

@@ -15,20 +15,11 @@ namespace {
 
 std::shared_ptr<gpu::GraphicsPipeline> create_sprite_pipeline(const RenderContext& context) {
     const std::shared_ptr<gpu::Device>& device = context.device;
-    gpu::GraphicsPipelineDesc desc;
-    desc.stages = {
-        {VK_SHADER_STAGE_VERTEX_BIT, gpu::ShaderModule::create(device, shaders::sprite_vert)},
-        {VK_SHADER_STAGE_FRAGMENT_BIT, gpu::ShaderModule::create(device, shaders::sprite_frag)}};
-    desc.vertex_bindings = position_vertex_bindings();
-    desc.vertex_attributes = position_vertex_attributes();
-    desc.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP;
-    desc.blend = gpu::alpha_blending();
-    desc.descriptor_sets = {{{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1,
-                              VK_SHADER_STAGE_FRAGMENT_BIT}}};
-    desc.push_constant_ranges = {{VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(PushConstantData)}};
-    desc.render_pass = context.render_pass;
-    desc.subpass = 0;
-    return gpu::GraphicsPipeline::create(device, desc);
+    return gpu::GraphicsPipeline::create(
+        device, textured_quad_pipeline_desc(gpu::ShaderModule::create(device, shaders::sprite_vert),
+                                            gpu::ShaderModule::create(device, shaders::sprite_frag),
+                                            VK_SHADER_STAGE_VERTEX_BIT, sizeof(PushConstantData),
+                                            context.render_pass));
 }
 
 }  // namespace
