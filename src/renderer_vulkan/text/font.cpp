@@ -136,45 +136,44 @@ uint64_t next_font_key() {
     return ++last;
 }
 
-// The pixels of an LCD bitmap (three coverage bytes per pixel: red, green, blue) as blue,
-// green, red and their maximum.
-RasterisedGlyph from_lcd(const FT_GlyphSlot slot) {
+// The slot's bitmap as `width` pixels of 4 bytes per row, rows from the top whichever way
+// they run in memory, each converted by `convert_row(in, out, width)`.
+template <class ConvertRow>
+RasterisedGlyph pixels_of(const FT_GlyphSlot slot, uint32_t width, ConvertRow convert_row) {
     const FT_Bitmap& bitmap = slot->bitmap;
-    const uint32_t width = bitmap.width / 3;
     const uint32_t height = bitmap.rows;
     if (width == 0 || height == 0) return {};
     RasterisedGlyph glyph{{slot->bitmap_left, slot->bitmap_top, width, height},
                           std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
     const unsigned char* top =
         bitmap.pitch >= 0 ? bitmap.buffer : bitmap.buffer - bitmap.pitch * (bitmap.rows - 1);
-    uint8_t* out = glyph.pixels.data();
     for (uint32_t row = 0; row < height; ++row) {
-        const unsigned char* in = top + static_cast<ptrdiff_t>(row) * bitmap.pitch;
-        for (uint32_t x = 0; x < width; ++x, in += 3, out += 4) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-            out[3] = std::max({in[0], in[1], in[2]});
-        }
+        convert_row(top + static_cast<ptrdiff_t>(row) * bitmap.pitch,
+                    glyph.pixels.data() + static_cast<size_t>(row) * width * 4, width);
     }
     return glyph;
 }
 
+// An LCD bitmap (three coverage bytes per pixel: red, green, blue) as blue, green, red and
+// their maximum.
+RasterisedGlyph from_lcd(const FT_GlyphSlot slot) {
+    return pixels_of(slot, slot->bitmap.width / 3,
+                     [](const unsigned char* in, uint8_t* out, uint32_t width) {
+                         for (uint32_t x = 0; x < width; ++x, in += 3, out += 4) {
+                             out[0] = in[2];
+                             out[1] = in[1];
+                             out[2] = in[0];
+                             out[3] = std::max({in[0], in[1], in[2]});
+                         }
+                     });
+}
+
 // A BGRA bitmap (premultiplied colour), copied as it is.
 RasterisedGlyph from_bgra(const FT_GlyphSlot slot) {
-    const FT_Bitmap& bitmap = slot->bitmap;
-    const uint32_t width = bitmap.width;
-    const uint32_t height = bitmap.rows;
-    if (width == 0 || height == 0) return {};
-    RasterisedGlyph glyph{{slot->bitmap_left, slot->bitmap_top, width, height},
-                          std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
-    const unsigned char* top =
-        bitmap.pitch >= 0 ? bitmap.buffer : bitmap.buffer - bitmap.pitch * (bitmap.rows - 1);
-    for (uint32_t row = 0; row < height; ++row) {
-        std::copy_n(top + static_cast<ptrdiff_t>(row) * bitmap.pitch, width * 4,
-                    glyph.pixels.data() + static_cast<size_t>(row) * width * 4);
-    }
-    return glyph;
+    return pixels_of(slot, slot->bitmap.width,
+                     [](const unsigned char* in, uint8_t* out, uint32_t width) {
+                         std::copy_n(in, width * 4, out);
+                     });
 }
 
 bool is_colour_bitmap(const FT_GlyphSlot slot) {
