@@ -11,39 +11,32 @@
 #include "renderer_vulkan/overlay/selection_ring.h"
 #include "renderer_vulkan/overlay/sprite.h"
 #include "renderer_vulkan/overlay/overlay_layer.h"
-#include "renderer_vulkan/support/headless_gpu.h"
+#include "renderer_vulkan/support/gpu_suite.h"
 
 namespace duskmire {
 namespace {
 
-using testing_support::HeadlessGpu;
-using testing_support::run_folder;
-using testing_support::validation_messages;
+using testing_support::GpuSuite;
+using testing_support::quiet_glyph_set;
 
-class EditorLabels : public ::testing::Test {
+class EditorLabels : public GpuSuite {
 protected:
     static void SetUpTestSuite() {
-        std::filesystem::current_path(run_folder());
-        gpu_ = new HeadlessGpu();
+        GpuSuite::SetUpTestSuite();
         const RenderContext context = gpu_->context(800, 600);
-        testing::internal::CaptureStdout();
         large_ = new std::shared_ptr<const TextRenderer>(std::make_shared<const TextRenderer>(
-            context, load_glyph_set(FONT_PATH, context, LARGE_FONT_SIZE)));
+            context, quiet_glyph_set(context, LARGE_FONT_SIZE)));
         small_ = new std::shared_ptr<const TextRenderer>(std::make_shared<const TextRenderer>(
-            context, load_glyph_set(FONT_PATH, context, SMALL_FONT_SIZE)));
-        testing::internal::GetCapturedStdout();
+            context, quiet_glyph_set(context, SMALL_FONT_SIZE)));
     }
     static void TearDownTestSuite() {
         delete small_;
         delete large_;
-        delete gpu_;
+        GpuSuite::TearDownTestSuite();
     }
     void SetUp() override {
-        validation_messages().clear();
+        GpuSuite::SetUp();
         editor_ = std::make_unique<EditorOverlay>(*large_, *small_, gpu_->context(800, 600));
-    }
-    void TearDown() override {
-        for (const std::string& message : validation_messages()) ADD_FAILURE() << message;
     }
 
     // Whether `label` shows `text` in the large font.
@@ -70,15 +63,10 @@ protected:
         }
     }
 
-    static HeadlessGpu* gpu_;
-    static std::shared_ptr<const TextRenderer>* large_;
-    static std::shared_ptr<const TextRenderer>* small_;
+    static inline std::shared_ptr<const TextRenderer>* large_ = nullptr;
+    static inline std::shared_ptr<const TextRenderer>* small_ = nullptr;
     std::unique_ptr<EditorOverlay> editor_;
 };
-
-HeadlessGpu* EditorLabels::gpu_ = nullptr;
-std::shared_ptr<const TextRenderer>* EditorLabels::large_ = nullptr;
-std::shared_ptr<const TextRenderer>* EditorLabels::small_ = nullptr;
 
 TEST_F(EditorLabels, StartWithSandAndDirtAtTheirBaselines) {
     EXPECT_TRUE(shows(editor_->material_label(), "Material: Sand"));

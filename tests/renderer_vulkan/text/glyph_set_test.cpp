@@ -11,30 +11,27 @@
 #include <regex>
 #include <string>
 
-#include "renderer_vulkan/support/headless_gpu.h"
+#include "renderer_vulkan/support/gpu_suite.h"
 #include "renderer_vulkan/text/glyph_slots.h"
 
 namespace duskmire {
 namespace {
 
-using testing_support::HeadlessGpu;
+using testing_support::GpuSuite;
+using testing_support::record_of;
 using testing_support::run_folder;
-using testing_support::validation_messages;
 
 // Both sets as the overlay makes them, built once; the standard output of the 64-pixel set.
-class GlyphSets : public ::testing::Test {
+class GlyphSets : public GpuSuite {
 protected:
     static void SetUpTestSuite() {
-        std::filesystem::current_path(run_folder());
-        gpu_ = new HeadlessGpu();
+        GpuSuite::SetUpTestSuite();
         const RenderContext context = gpu_->context(800, 600);
         const auto start = std::chrono::steady_clock::now();
         testing::internal::CaptureStdout();
         large_ = new GlyphSet(load_glyph_set(FONT_PATH, context, 64.0f));
         large_output_ = new std::string(testing::internal::GetCapturedStdout());
-        testing::internal::CaptureStdout();
-        small_ = new GlyphSet(load_glyph_set(FONT_PATH, context, 16.0f));
-        testing::internal::GetCapturedStdout();
+        small_ = new GlyphSet(testing_support::quiet_glyph_set(context, 16.0f));
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - start;
         std::printf("Both glyph sets built in %.1f ms\n", took.count());
@@ -43,34 +40,13 @@ protected:
         delete large_output_;
         delete small_;
         delete large_;
-        delete gpu_;
-    }
-    void SetUp() override { validation_messages().clear(); }
-    void TearDown() override {
-        gpu_->queue->wait_idle();
-        for (const std::string& message : validation_messages()) ADD_FAILURE() << message;
+        GpuSuite::TearDownTestSuite();
     }
 
-    // The record of the glyph for `c`.
-    static const GlyphRecord& record(const GlyphSet& set, char32_t c) {
-        for (const auto& [id, record] : set.glyphs) {
-            if (record.ch == c) return record;
-        }
-        static const GlyphRecord none{};
-        ADD_FAILURE() << "no record for U+" << std::hex << static_cast<uint32_t>(c);
-        return none;
-    }
-
-    static HeadlessGpu* gpu_;
-    static GlyphSet* large_;
-    static GlyphSet* small_;
-    static std::string* large_output_;
+    static inline GlyphSet* large_ = nullptr;
+    static inline GlyphSet* small_ = nullptr;
+    static inline std::string* large_output_ = nullptr;
 };
-
-HeadlessGpu* GlyphSets::gpu_ = nullptr;
-GlyphSet* GlyphSets::large_ = nullptr;
-GlyphSet* GlyphSets::small_ = nullptr;
-std::string* GlyphSets::large_output_ = nullptr;
 
 TEST(GlyphCharacters, NinetyEightCodePointsInOrder) {
     const std::u32string expected =
@@ -100,10 +76,10 @@ TEST_F(GlyphSets, ThePlaceholderThenOneImagePerCodePointWithPixels) {
 
 TEST_F(GlyphSets, RecordsPointAtTheirImagesInRenderingOrder) {
     for (const GlyphSet* set : {large_, small_}) {
-        EXPECT_EQ(record(*set, U'A').texture_index, 1u);
-        EXPECT_EQ(record(*set, U'B').texture_index, 2u);
-        EXPECT_EQ(record(*set, U'a').texture_index, 27u);
-        EXPECT_EQ(record(*set, U'¬').texture_index, 97u);
+        EXPECT_EQ(record_of(*set, U'A').texture_index, 1u);
+        EXPECT_EQ(record_of(*set, U'B').texture_index, 2u);
+        EXPECT_EQ(record_of(*set, U'a').texture_index, 27u);
+        EXPECT_EQ(record_of(*set, U'¬').texture_index, 97u);
         for (const auto& [id, r] : set->glyphs) {
             EXPECT_EQ(r.glyph_id, id);
             if (r.texture_index == 0) continue;
@@ -117,7 +93,7 @@ TEST_F(GlyphSets, RecordsPointAtTheirImagesInRenderingOrder) {
 }
 
 TEST_F(GlyphSets, TheFullStopKeepsItsFirstImageButPointsAtTheSecond) {
-    const GlyphRecord& stop = record(*large_, U'.');
+    const GlyphRecord& stop = record_of(*large_, U'.');
     EXPECT_EQ(stop.texture_index, 89u);  // the 89th code point
     const VkExtent2D first = large_->images[63]->image()->extent();
     EXPECT_EQ(first.width, stop.width);
@@ -126,7 +102,7 @@ TEST_F(GlyphSets, TheFullStopKeepsItsFirstImageButPointsAtTheSecond) {
 }
 
 TEST_F(GlyphSets, TheSpaceHasThePlaceholderAndNoSize) {
-    const GlyphRecord& space = record(*large_, U' ');
+    const GlyphRecord& space = record_of(*large_, U' ');
     EXPECT_EQ(space.texture_index, 0u);
     EXPECT_EQ(space.width, 0u);
     EXPECT_EQ(space.height, 0u);
@@ -143,7 +119,7 @@ TEST_F(GlyphSets, PrintsTheFontLinesThenFiveDiagnosticLines) {
          it != std::sregex_iterator(); ++it) {
         const std::smatch& m = *it;
         order += m[1].str();
-        const GlyphRecord& r = record(*large_, static_cast<char32_t>(m[1].str()[0]));
+        const GlyphRecord& r = record_of(*large_, static_cast<char32_t>(m[1].str()[0]));
         EXPECT_EQ(std::stoi(m[2]), r.left);
         EXPECT_EQ(std::stoi(m[3]), r.top);
         EXPECT_EQ(std::stoul(m[4]), r.width);

@@ -8,48 +8,31 @@
 #include <memory>
 #include <string>
 
-#include "renderer_vulkan/support/headless_gpu.h"
+#include "renderer_vulkan/support/gpu_suite.h"
 
 namespace duskmire {
 namespace {
 
-using testing_support::HeadlessGpu;
-using testing_support::run_folder;
-using testing_support::validation_messages;
+using testing_support::GpuSuite;
 
-class TextLayout : public ::testing::Test {
+class TextLayout : public GpuSuite {
 protected:
     static void SetUpTestSuite() {
-        std::filesystem::current_path(run_folder());
-        gpu_ = new HeadlessGpu();
+        GpuSuite::SetUpTestSuite();
         const RenderContext context = gpu_->context(800, 600);
-        testing::internal::CaptureStdout();
-        renderer_ = new TextRenderer(context, load_glyph_set(FONT_PATH, context, 64.0f));
-        testing::internal::GetCapturedStdout();
+        renderer_ = new TextRenderer(context, testing_support::quiet_glyph_set(context, 64.0f));
     }
     static void TearDownTestSuite() {
         delete renderer_;
-        delete gpu_;
-    }
-    void TearDown() override {
-        for (const std::string& message : validation_messages()) ADD_FAILURE() << message;
+        GpuSuite::TearDownTestSuite();
     }
 
     static const GlyphRecord& record(char32_t c) {
-        for (const auto& [id, record] : renderer_->glyph_set().glyphs) {
-            if (record.ch == c) return record;
-        }
-        static const GlyphRecord none{};
-        ADD_FAILURE() << "no record for U+" << std::hex << static_cast<uint32_t>(c);
-        return none;
+        return testing_support::record_of(renderer_->glyph_set(), c);
     }
 
-    static HeadlessGpu* gpu_;
-    static TextRenderer* renderer_;
+    static inline TextRenderer* renderer_ = nullptr;
 };
-
-HeadlessGpu* TextLayout::gpu_ = nullptr;
-TextRenderer* TextLayout::renderer_ = nullptr;
 
 TEST_F(TextLayout, MaterialLabelGivesOneInstancePerCharacter) {
     const std::string text = "Material: Sand";
