@@ -3,6 +3,10 @@
 // A glyph's texel: per-channel coverage, which the blending turns into white text. Each glyph
 // has an image of its own, picked from the array by the glyph's index. A texel without
 // coverage would leave the pixel as it is: it is discarded instead.
+//
+// The index differs between the glyphs of one draw. Vulkan 1.0 leaves indexing an image array
+// by a value that is not uniform across the draw to the driver; lavapipe handles it, a driver
+// that does not would need the non-uniform qualifier of descriptor indexing.
 
 #include "renderer_vulkan/text/glyph_slots.h"
 

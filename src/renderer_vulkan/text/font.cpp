@@ -291,10 +291,18 @@ std::optional<RasterisedGlyph> render_glyph(const FontData& font, ScaleContext& 
                                             float size, bool hint, uint16_t glyph_id, float x,
                                             float y) {
     FT_Face face = context.face(font);
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(size * 64.0f)), 72, 72) !=
-        0) {
-        // A bitmap-only font has fixed sizes: its best-fitting strike.
-        if (face->num_fixed_sizes == 0 || FT_Select_Size(face, 0) != 0) return std::nullopt;
+    const FT_F26Dot6 ppem = static_cast<FT_F26Dot6>(std::lround(size * 64.0f));
+    if (FT_Set_Char_Size(face, 0, ppem, 72, 72) != 0) {
+        // A font of bitmaps only has fixed sizes: the strike nearest to the size.
+        if (face->num_fixed_sizes == 0) return std::nullopt;
+        FT_Int best = 0;
+        for (FT_Int i = 1; i < face->num_fixed_sizes; ++i) {
+            if (std::abs(face->available_sizes[i].y_ppem - ppem) <
+                std::abs(face->available_sizes[best].y_ppem - ppem)) {
+                best = i;
+            }
+        }
+        if (FT_Select_Size(face, best) != 0) return std::nullopt;
     }
     const FT_Int32 hinting = hint ? FT_LOAD_TARGET_LCD : FT_LOAD_NO_HINTING;
     const auto load = [&](FT_Int32 flags) {

@@ -101,12 +101,12 @@ Mat4 text_projection(float x, float y, float window_width, float window_height) 
 
 TextRenderer::TextRenderer(const RenderContext& context, GlyphSet glyph_set)
     : glyph_set_(std::move(glyph_set)) {
-    pipeline_ = create_text_pipeline(context);
     const std::vector<std::shared_ptr<gpu::ImageView>>& images = glyph_set_.images;
     if (images.empty() || images.size() > GLYPH_IMAGE_SLOTS) {
         fatal("A glyph set of " + std::to_string(images.size()) + " images does not fit the " +
               std::to_string(GLYPH_IMAGE_SLOTS) + " image slots");
     }
+    pipeline_ = create_text_pipeline(context);
     std::vector<std::shared_ptr<gpu::ImageView>> slots = images;
     slots.resize(GLYPH_IMAGE_SLOTS, images.front());  // the placeholder
     descriptor_set_ = gpu::DescriptorSet::create(

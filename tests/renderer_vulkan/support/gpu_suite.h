@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,22 @@ protected:
     }
 
     static inline HeadlessGpu* gpu_ = nullptr;
+};
+
+// A render context of null handles: code that must stop before it reaches the device would
+// crash on it instead of stopping with its message.
+struct NoDevice {
+    std::shared_ptr<gpu::Device> device;
+    std::shared_ptr<gpu::MemoryAllocator> memory_allocator;
+    std::shared_ptr<gpu::CommandBufferAllocator> command_buffer_allocator;
+    std::shared_ptr<gpu::DescriptorSetAllocator> descriptor_set_allocator;
+    std::shared_ptr<gpu::Queue> queue;
+    std::shared_ptr<gpu::RenderPass> render_pass;
+
+    RenderContext context() const {
+        return {device, memory_allocator, command_buffer_allocator, descriptor_set_allocator,
+                queue,  render_pass,      800.0f,                   600.0f};
+    }
 };
 
 // The game font's glyph set at `size` pixels, its start-up lines left out of the output.

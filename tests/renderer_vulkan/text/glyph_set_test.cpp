@@ -151,14 +151,8 @@ TEST_F(GlyphSets, CharactersTheFontLacksShareGlyphZeroWrittenByTheLaterOne) {
 }
 
 TEST(GlyphSetFont, AMissingFontStopsStartUpBeforeAnyUploadNamingThePath) {
-    // A context of nothing: reaching the device would crash instead of stopping with the message.
-    const std::shared_ptr<gpu::Device> device;
-    const std::shared_ptr<gpu::MemoryAllocator> memory;
-    const std::shared_ptr<gpu::CommandBufferAllocator> commands;
-    const std::shared_ptr<gpu::DescriptorSetAllocator> descriptors;
-    const std::shared_ptr<gpu::Queue> queue;
-    const std::shared_ptr<gpu::RenderPass> render_pass;
-    const RenderContext nothing{device, memory, commands, descriptors, queue, render_pass, 800, 600};
+    const testing_support::NoDevice none;
+    const RenderContext nothing = none.context();
     EXPECT_DEATH(load_glyph_set("fonts/Missing-Font.ttf", nothing, 64.0f),
                  "Could not load font file fonts/Missing-Font.ttf");
     const std::string not_a_font = (run_folder() / "sprites" / "dirt-1.png").string();

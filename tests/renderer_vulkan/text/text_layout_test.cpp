@@ -85,6 +85,15 @@ TEST_F(TextLayout, ACharacterOutsideTheSetIsFatal) {
                  "^" + std::to_string(e_acute) + " is missing as a glyph");
 }
 
+TEST(TextRendererImages, ASetOfMoreImagesThanSlotsIsFatal) {
+    // Checked before anything is made on the device.
+    const testing_support::NoDevice none;
+    GlyphSet set;
+    set.images.resize(99);
+    EXPECT_DEATH(TextRenderer(none.context(), std::move(set)),
+                 "A glyph set of 99 images does not fit the 98 image slots");
+}
+
 TEST(PlaceGlyphs, AnIdMissingFromTheSetIsFatal) {
     const ShapedGlyph glyph{7, 10.0f};
     float pen = 0.0f;
