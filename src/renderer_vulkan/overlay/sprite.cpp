@@ -35,7 +35,7 @@ Mat4 sprite_projection(WindowPoint at, uint32_t width, uint32_t height, float sc
 }
 
 Sprite::Sprite(const RenderContext& context, const std::string& path) {
-    const Picture picture = read_picture(path);
+    const Picture picture = read_picture(path, picture_limits(*context.device));
     width_ = picture.width;
     height_ = picture.height;
     gpu::CommandBufferBuilder upload(*context.command_buffer_allocator,

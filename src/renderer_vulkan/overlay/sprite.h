@@ -28,8 +28,8 @@ Mat4 sprite_projection(WindowPoint at, uint32_t width, uint32_t height, float sc
 class Sprite final : public UiElement {
 public:
     // Reads and uploads the picture at `path` (waiting for the upload) and builds the pipeline;
-    // at (0, 0) with scale 1. Fatal "Could not load texture file " + path when the file cannot
-    // be read.
+    // at (0, 0) with scale 1. Fatal "Could not load texture file " + path (and the reason) when
+    // the picture cannot be read, as `load_texture` reads it.
     Sprite(const RenderContext& context, const std::string& path);
 
     void draw(gpu::MemoryAllocator& memory_allocator, float window_width, float window_height,
