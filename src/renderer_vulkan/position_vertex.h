@@ -30,20 +30,21 @@ inline std::vector<gpu::VertexAttribute> position_vertex_attributes() {
 }
 
 // A pipeline that draws a picture over the unit quad (a four-vertex triangle strip of
-// `PositionVertex` corners), alpha-blended: the picture is the combined image sampler at
-// binding 0 of set 0, read by the fragment stage; `push_size` bytes of push constants at offset
-// 0 for `push_stages`; subpass 0 of `render_pass`.
+// `PositionVertex` corners) with `blend`: the picture is the combined image sampler at binding 0
+// of set 0, read by the fragment stage; `push_size` bytes of push constants at offset 0 for
+// `push_stages`; subpass 0 of `render_pass`.
 inline gpu::GraphicsPipelineDesc textured_quad_pipeline_desc(
     std::shared_ptr<gpu::ShaderModule> vertex, std::shared_ptr<gpu::ShaderModule> fragment,
     VkShaderStageFlags push_stages, uint32_t push_size,
-    std::shared_ptr<gpu::RenderPass> render_pass) {
+    std::shared_ptr<gpu::RenderPass> render_pass,
+    const VkPipelineColorBlendAttachmentState& blend = gpu::alpha_blending()) {
     gpu::GraphicsPipelineDesc desc;
     desc.stages = {{VK_SHADER_STAGE_VERTEX_BIT, std::move(vertex)},
                    {VK_SHADER_STAGE_FRAGMENT_BIT, std::move(fragment)}};
     desc.vertex_bindings = position_vertex_bindings();
     desc.vertex_attributes = position_vertex_attributes();
     desc.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP;
-    desc.blend = gpu::alpha_blending();
+    desc.blend = blend;
     desc.descriptor_sets = {{{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1,
                               VK_SHADER_STAGE_FRAGMENT_BIT}}};
     desc.push_constant_ranges = {{push_stages, 0, push_size}};

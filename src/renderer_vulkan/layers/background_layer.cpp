@@ -22,7 +22,7 @@ std::shared_ptr<gpu::GraphicsPipeline> create_background_pipeline(
     // The fragment stage is the player layer's: one picture sampled at the quad's coordinates.
     desc.stages = {
         {VK_SHADER_STAGE_VERTEX_BIT,
-         gpu::ShaderModule::create(device, shaders::background_layer_vert)},
+         gpu::ShaderModule::create(device, shaders::unit_quad_vert)},
         {VK_SHADER_STAGE_FRAGMENT_BIT,
          gpu::ShaderModule::create(device, shaders::player_layer_frag)},
     };

@@ -18,23 +18,12 @@ constexpr std::string_view kUploadStep = "Failed to upload the lightmap";
 std::shared_ptr<gpu::GraphicsPipeline> create_lighting_pipeline(
     const std::shared_ptr<gpu::Device>& device,
     const std::shared_ptr<gpu::RenderPass>& render_pass) {
-    gpu::GraphicsPipelineDesc desc;
-    desc.stages = {
-        {VK_SHADER_STAGE_VERTEX_BIT,
-         gpu::ShaderModule::create(device, shaders::lighting_layer_vert)},
-        {VK_SHADER_STAGE_FRAGMENT_BIT,
-         gpu::ShaderModule::create(device, shaders::lighting_layer_frag)},
-    };
-    desc.vertex_bindings = position_vertex_bindings();
-    desc.vertex_attributes = position_vertex_attributes();
-    desc.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP;
-    desc.blend = gpu::multiply_blending();
-    desc.descriptor_sets = {{{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1,
-                              VK_SHADER_STAGE_FRAGMENT_BIT}}};
-    desc.push_constant_ranges = {{VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(PushConstantData)}};
-    desc.render_pass = render_pass;
-    desc.subpass = 0;
-    return gpu::GraphicsPipeline::create(device, desc);
+    return gpu::GraphicsPipeline::create(
+        device, textured_quad_pipeline_desc(
+                    gpu::ShaderModule::create(device, shaders::unit_quad_vert),
+                    gpu::ShaderModule::create(device, shaders::lighting_layer_frag),
+                    VK_SHADER_STAGE_VERTEX_BIT, sizeof(PushConstantData), render_pass,
+                    gpu::multiply_blending()));
 }
 
 // The linear filter spreads each light cell smoothly over its pixels.

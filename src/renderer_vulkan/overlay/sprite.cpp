@@ -16,10 +16,10 @@ namespace {
 std::shared_ptr<gpu::GraphicsPipeline> create_sprite_pipeline(const RenderContext& context) {
     const std::shared_ptr<gpu::Device>& device = context.device;
     return gpu::GraphicsPipeline::create(
-        device, textured_quad_pipeline_desc(gpu::ShaderModule::create(device, shaders::sprite_vert),
-                                            gpu::ShaderModule::create(device, shaders::sprite_frag),
-                                            VK_SHADER_STAGE_VERTEX_BIT, sizeof(PushConstantData),
-                                            context.render_pass));
+        device, textured_quad_pipeline_desc(
+                    gpu::ShaderModule::create(device, shaders::unit_quad_vert),
+                    gpu::ShaderModule::create(device, shaders::sprite_frag),
+                    VK_SHADER_STAGE_VERTEX_BIT, sizeof(PushConstantData), context.render_pass));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #version 450
 
-// The backdrop drawn as one quad: the unit quad's corner is both the point to place and the
-// texture coordinate, so the picture spans the quad exactly once.
+// A picture over one quad (the backdrop, the lightmap, a sprite): the unit quad's corner is both
+// the point that the projection places and the texture coordinate, so the picture spans the
+// quad exactly once, its top-left texel at corner (0, 0).
 
 layout(location = 0) in vec2 position;
 
