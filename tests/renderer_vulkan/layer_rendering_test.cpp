@@ -16,6 +16,7 @@
 #include "engine/tile_chunk.h"
 #include "renderer_vulkan/gpu/image_download.h"
 #include "renderer_vulkan/load_texture.h"
+#include "renderer_vulkan/support/gpu_suite.h"
 #include "renderer_vulkan/support/layer_frame.h"
 #include "renderer_vulkan/support/pixels.h"
 
@@ -24,33 +25,18 @@ namespace {
 
 constexpr uint32_t kWidth = 480;
 constexpr uint32_t kHeight = 160;
-using testing_support::HeadlessGpu;
 using testing_support::LayerFrame;
 using testing_support::run_folder;
 using testing_support::validation_messages;
 using namespace testing_support::pixels;
 
-class LayerRendering : public ::testing::Test {
+class LayerRendering : public testing_support::GpuSuite {
 protected:
-    static void SetUpTestSuite() {
-        std::filesystem::current_path(run_folder());
-        gpu_ = new HeadlessGpu();
-    }
-    static void TearDownTestSuite() {
-        delete gpu_;
-        gpu_ = nullptr;
-    }
-
     void SetUp() override {
-        validation_messages().clear();
+        GpuSuite::SetUp();
         frame_ = std::make_unique<LayerFrame>(*gpu_, kWidth, kHeight);
         tiles_.insert({0, 0}, TileChunk({0, 0}));
         materials_.insert({0, 0}, MaterialChunk(0, 0));
-    }
-
-    void TearDown() override {
-        gpu_->queue->wait_idle();
-        for (const std::string& message : validation_messages()) ADD_FAILURE() << message;
     }
 
     void put_tile(int64_t x, int64_t y, TileType type, uint8_t style,
@@ -75,13 +61,10 @@ protected:
         return frame_->render(camera_x, camera_y, tiles_, materials_);
     }
 
-    static HeadlessGpu* gpu_;
     std::unique_ptr<LayerFrame> frame_;
     TileMap tiles_ = make_tile_map();
     MaterialChunkMap materials_{material_chunk_key};
 };
-
-HeadlessGpu* LayerRendering::gpu_ = nullptr;
 
 // The checker itself: a buffer of no bytes is an API error that the layer reports.
 TEST_F(LayerRendering, ValidationMessagesAreCaught) {

@@ -19,16 +19,15 @@
 #include "engine/wall_chunk.h"
 #include "engine/world_gen.h"
 #include "platform/chacha.h"
+#include "renderer_vulkan/support/gpu_suite.h"
 #include "renderer_vulkan/support/layer_frame.h"
 
 namespace duskmire {
 namespace {
 
-using testing_support::HeadlessGpu;
 using testing_support::LayerChoice;
 using testing_support::LayerFrame;
 using testing_support::run_folder;
-using testing_support::validation_messages;
 using testing_support::write_png;
 
 constexpr uint64_t kWorldSeed = 1251252;
@@ -93,28 +92,20 @@ struct StartArea {
     }
 };
 
-class StartAreaRendering : public ::testing::Test {
+class StartAreaRendering : public testing_support::GpuSuite {
 protected:
     static void SetUpTestSuite() {
-        std::filesystem::current_path(run_folder());
-        gpu_ = new HeadlessGpu();
+        GpuSuite::SetUpTestSuite();
         area_ = new StartArea();
     }
     static void TearDownTestSuite() {
         delete area_;
-        delete gpu_;
-    }
-    void SetUp() override { validation_messages().clear(); }
-    void TearDown() override {
-        gpu_->queue->wait_idle();
-        for (const std::string& message : validation_messages()) ADD_FAILURE() << message;
+        GpuSuite::TearDownTestSuite();
     }
 
-    static HeadlessGpu* gpu_;
     static StartArea* area_;
 };
 
-HeadlessGpu* StartAreaRendering::gpu_ = nullptr;
 StartArea* StartAreaRendering::area_ = nullptr;
 
 // Pixels where two frames of the same size differ, and the box around them.

@@ -16,6 +16,7 @@
 #include "renderer_vulkan/gpu/framebuffer.h"
 #include "renderer_vulkan/gpu/image_download.h"
 #include "renderer_vulkan/layers/tile_layer.h"
+#include "renderer_vulkan/support/gpu_suite.h"
 #include "renderer_vulkan/support/headless_gpu.h"
 #include "renderer_vulkan/support/layer_frame.h"
 #include "renderer_vulkan/support/light_world.h"
@@ -23,10 +24,7 @@
 namespace duskmire {
 namespace {
 
-using testing_support::HeadlessGpu;
 using testing_support::LightWorld;
-using testing_support::run_folder;
-using testing_support::validation_messages;
 
 constexpr uint8_t kQualityM2 = 1;
 
@@ -109,22 +107,8 @@ uint8_t linear_to_srgb_byte(float c) {
 // White under the light, with alpha 0: the frame then shows the light itself, alpha included.
 constexpr VkClearColorValue kWhiteClear{{1.0f, 1.0f, 1.0f, 0.0f}};
 
-class LightingLayerRendering : public ::testing::Test {
+class LightingLayerRendering : public testing_support::GpuSuite {
 protected:
-    static void SetUpTestSuite() {
-        std::filesystem::current_path(run_folder());
-        gpu_ = new HeadlessGpu();
-    }
-    static void TearDownTestSuite() {
-        delete gpu_;
-        gpu_ = nullptr;
-    }
-    void SetUp() override { validation_messages().clear(); }
-    void TearDown() override {
-        gpu_->queue->wait_idle();
-        for (const std::string& message : validation_messages()) ADD_FAILURE() << message;
-    }
-
     // A window-sized target of the render pass.
     void make_target(uint32_t width, uint32_t height) {
         width_ = width;
@@ -171,14 +155,11 @@ protected:
                      world.walls, world.fullness);
     }
 
-    static HeadlessGpu* gpu_;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
     std::shared_ptr<gpu::Image> target_;
     std::shared_ptr<gpu::Framebuffer> framebuffer_;
 };
-
-HeadlessGpu* LightingLayerRendering::gpu_ = nullptr;
 
 constexpr uint32_t kOpaqueBlack = 0xff000000u;
 constexpr uint32_t kOpaqueWhite = 0xffffffffu;
