@@ -1,9 +1,7 @@
-// Headless engine benchmark: builds each of the eight benchmark scenes into a world of the
-// benchmark's generated start chunks (tiles and walls from its seed, empty materials, zeroed
-// fullness grids kept current by the client's cell-change listener, as in the game), runs the
-// scene's tick count and prints the mean World::step time per tick (the step writing into the
-// tick's fullness view, as the game's main loop does), on one thread and on all cores, with a
-// check that both runs end with the same cells.
+// Headless engine benchmark: runs each of the eight benchmark scenes in an engine-only world
+// (see benchmark/headless_scene.h) for the scene's tick count and prints the mean World::step
+// time per tick and per scanned cell, on one thread and on all cores, with a check that both
+// runs end with the same cells and the checksum of those cells.
 //
 // Usage: engine_bench [--threads N] [--ticks N] [scene numbers...]
 //   default: all eight scenes, each at its own tick count, on 1 thread and on all cores;
@@ -14,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,49 +19,13 @@
 #include <tbb/info.h>
 #include <tbb/task_arena.h>
 
+#include "benchmark/headless_scene.h"
 #include "benchmark/scenarios.h"
-#include "engine/cell_change_listener.h"
-#include "engine/fullness_map.h"
-#include "engine/fullness_view.h"
-#include "engine/hooks.h"
-#include "engine/light_position.h"
-#include "engine/material_chunks/material_chunk.h"
+#include "client/client_config.h"
 #include "engine/material_chunks/region_scan.h"
-#include "engine/tile_chunk.h"
-#include "engine/wall_chunk.h"
-#include "engine/world.h"
-#include "engine/world_gen.h"
 
 namespace duskmire {
 namespace {
-
-constexpr uint64_t kSeed = 1251250;
-constexpr uint8_t kScaleIndex = 1;  // the benchmark's light cells per tile edge choice
-constexpr int32_t kFirstChunk = -1;
-constexpr int32_t kLastChunk = 3;
-
-// The generated start chunks, kept to rebuild a fresh world for every run.
-struct StartArea {
-    std::vector<TileChunk> tiles;
-    std::vector<WallChunk> walls;
-};
-
-StartArea generate_start_area() {
-    Shared<Hooks> hooks = Shared<Hooks>::make();
-    World world(hooks, kSeed);
-    const WorldGen generator(kSeed);
-    for (int32_t x = kFirstChunk; x <= kLastChunk; ++x) {
-        for (int32_t y = kFirstChunk; y <= kLastChunk; ++y) generator.generate_chunk(world, x, y);
-    }
-    StartArea area;
-    for (int32_t x = kFirstChunk; x <= kLastChunk; ++x) {
-        for (int32_t y = kFirstChunk; y <= kLastChunk; ++y) {
-            area.tiles.push_back(*world.tiles.borrow()->get({x, y}));
-            area.walls.push_back(*world.walls.borrow()->get({x, y}));
-        }
-    }
-    return area;
-}
 
 // Work of one tick as the active regions show it: their number and the cells of their grown
 // rectangles, which the step scans.
@@ -91,64 +52,33 @@ struct Run {
     TickLoad load;  // mean per tick
     double mean_ms = 0.0;
     double max_ms = 0.0;
-    uint64_t checksum = 0;  // of every cell at the end
+    double ns_per_cell = 0.0;  // all the step time over all scanned cells
+    uint64_t checksum = 0;     // of every cell at the end
 };
 
-uint64_t checksum(const World& world) {
-    uint64_t sum = 1469598103934665603ull;
-    for (int32_t x = kFirstChunk; x <= kLastChunk; ++x) {
-        for (int32_t y = kFirstChunk; y <= kLastChunk; ++y) {
-            for (const Cell cell : world.materials.chunks.get({x, y})->cells) {
-                sum = (sum ^ cell) * 1099511628211ull;
-            }
-        }
-    }
-    return sum;
-}
-
 Run run_scene(const StartArea& area, const Scenario& scenario, uint64_t ticks, int threads) {
-    Shared<Hooks> hooks = Shared<Hooks>::make();
-    auto world = std::make_unique<World>(hooks, kSeed);
-    const uint64_t light_multiplier = light_multiplier_of(kScaleIndex);
-    Shared<FullnessMap> fullness = Shared<FullnessMap>::make();
-    for (const TileChunk& chunk : area.tiles) {
-        fullness.borrow_mut()->insert(
-            chunk.position,
-            FullnessGrid(fullness_side(light_multiplier), chunk.position.x, chunk.position.y));
-    }
-    hooks.borrow_mut()->cell_changed_hooks.insert(CellChangeListener{fullness, light_multiplier});
-    for (const TileChunk& chunk : area.tiles) world->tiles.borrow_mut()->insert(chunk.position, chunk);
-    for (const WallChunk& chunk : area.walls) world->walls.borrow_mut()->insert(chunk.position, chunk);
-    for (int32_t x = kFirstChunk; x <= kLastChunk; ++x) {
-        for (int32_t y = kFirstChunk; y <= kLastChunk; ++y) {
-            world->materials.chunks.insert({x, y}, MaterialChunk(x, y));
-        }
-    }
-    build_scene(*world, scenario);
-
+    HeadlessScene scene(area, scenario);
     Run run;
     tbb::task_arena arena(threads);
     arena.execute([&] {
         using Clock = std::chrono::steady_clock;
-        double total = 0.0;
+        double total_ms = 0.0;
+        double total_cells = 0.0;
         for (uint64_t tick = 0; tick < ticks; ++tick) {
-            const TickLoad load = tick_load(*world);
-            run.load.cells += load.cells / static_cast<double>(ticks);
+            const TickLoad load = tick_load(scene.world());
+            total_cells += load.cells;
             run.load.regions += load.regions / static_cast<double>(ticks);
             const auto start = Clock::now();
-            {
-                auto grids = fullness.borrow_mut();
-                FullnessView view = grids->view();
-                view.light_multiplier = light_multiplier;
-                world->step(hooks, std::move(view));
-            }
+            scene.step();
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            total += ms;
+            total_ms += ms;
             run.max_ms = std::max(run.max_ms, ms);
         }
-        run.mean_ms = total / static_cast<double>(ticks);
+        run.load.cells = total_cells / static_cast<double>(ticks);
+        run.mean_ms = total_ms / static_cast<double>(ticks);
+        run.ns_per_cell = total_cells > 0.0 ? total_ms * 1e6 / total_cells : 0.0;
     });
-    run.checksum = checksum(*world);
+    run.checksum = scene.cells_checksum();
     return run;
 }
 
@@ -186,34 +116,42 @@ int main(int argc, char** argv) {
     }
 
     const int cores = tbb::info::default_concurrency();
-    std::printf("Generating the start chunks (seed %llu)...\n", static_cast<unsigned long long>(kSeed));
+    std::printf("Generating the start chunks (seed %llu)...\n",
+                static_cast<unsigned long long>(BENCHMARK_CONFIG.seed));
     const StartArea area = generate_start_area();
 
-    std::printf("\n| scene | kind | ticks | active regions, scanned cells per tick | 1 thread ms/tick "
-                "(max) | %d threads ms/tick (max) | speedup | same cells | cells checksum |\n",
-                cores);
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    if (only_threads != 0) {
+        std::printf("\n| scene | threads | ticks | active regions, scanned cells per tick | "
+                    "ms/tick (max) | ns/cell | cells checksum |\n");
+        std::printf("|---|---|---|---|---|---|---|\n");
+    } else {
+        std::printf("\n| scene | kind | ticks | active regions, scanned cells per tick | 1 thread "
+                    "ms/tick (max) | 1 thread ns/cell | %d threads ms/tick (max) | %d threads "
+                    "ns/cell | speedup | same cells | cells checksum |\n",
+                    cores, cores);
+        std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    }
     for (const size_t n : chosen) {
         if (n < 1 || n > scenarios.size()) continue;
         const Scenario& scenario = scenarios[n - 1];
         const uint64_t ticks = tick_override != 0 ? tick_override : scenario.ticks;
         if (only_threads != 0) {
             const Run run = run_scene(area, scenario, ticks, only_threads);
-            std::printf("| %zu | %d threads | %llu ticks | %.0f regions, %.0f cells | "
-                        "%.3f ms/tick (max %.2f) | %016llx |\n",
-                        n, only_threads, static_cast<unsigned long long>(ticks), run.load.regions,
-                        run.load.cells, run.mean_ms, run.max_ms,
+            std::printf("| %zu | %d | %llu | %.0f, %.0f | %.3f (%.2f) | %.2f | %016llx |\n", n,
+                        only_threads, static_cast<unsigned long long>(ticks), run.load.regions,
+                        run.load.cells, run.mean_ms, run.max_ms, run.ns_per_cell,
                         static_cast<unsigned long long>(run.checksum));
+            std::fflush(stdout);
             continue;
         }
         const Run one = run_scene(area, scenario, ticks, 1);
         const Run all = run_scene(area, scenario, ticks, cores);
-        std::printf("| %zu | %s %s | %llu | %.0f, %.0f | %.3f (%.2f) | %.3f (%.2f) | %.2fx | %s | "
-                    "%016llx |\n",
+        std::printf("| %zu | %s %s | %llu | %.0f, %.0f | %.3f (%.2f) | %.2f | %.3f (%.2f) | %.2f | "
+                    "%.2fx | %s | %016llx |\n",
                     n, scene_name(scenario), scenario.is_outline ? "outline" : "checkerboard",
                     static_cast<unsigned long long>(ticks), all.load.regions, all.load.cells,
-                    one.mean_ms, one.max_ms,
-                    all.mean_ms, all.max_ms, one.mean_ms / all.mean_ms,
+                    one.mean_ms, one.max_ms, one.ns_per_cell, all.mean_ms, all.max_ms,
+                    all.ns_per_cell, one.mean_ms / all.mean_ms,
                     one.checksum == all.checksum ? "yes" : "NO",
                     static_cast<unsigned long long>(one.checksum));
         std::fflush(stdout);
