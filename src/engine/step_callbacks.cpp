@@ -43,9 +43,9 @@ bool step_remove_tile(const UnsafeTiles& tiles, DirtyGrid& dirty, const StepCall
     if (tile == nullptr || tile->kind() == TileKind::Empty) return false;
     set_tile(tiles, TileKind::Empty, position);
     // Fill the block's free, empty cells with dirt.
+    const ResolvedStepCallbacks step(table, tiles);
     for_each_cell_of_tile(position, origin_of(chunk), [&](ChunkMaterialPosition cell) {
-        chunk.set_material(table, tiles, dirty, to_material(MaterialKind::Dirt, rng), cell.x,
-                           cell.y, true);
+        chunk.set_material(step, dirty, to_material(MaterialKind::Dirt, rng), cell.x, cell.y, true);
     });
     return true;
 }
@@ -61,8 +61,9 @@ bool step_mask_tile(const UnsafeTiles& tiles, DirtyGrid& dirty, const StepCallba
     const OptionalMaterial mask = mask_material_for(tile->kind());
     set_fully_masked(tiles, position);
     if (!mask.has_value()) return true;
+    const ResolvedStepCallbacks step(table, tiles);
     for_each_cell_of_tile(position, origin_of(chunk), [&](ChunkMaterialPosition cell) {
-        chunk.set_material(table, tiles, dirty, mask.value(), cell.x, cell.y, false);
+        chunk.set_material(step, dirty, mask.value(), cell.x, cell.y, false);
     });
     return true;
 }
@@ -74,6 +75,11 @@ StepCallbacks make_step_callbacks(FullnessView& fullness) {
         &fullness,      step_material_set, step_cell_changed, step_tile_free,
         step_tile_kind, step_remove_tile,  step_mask_tile,
     };
+}
+
+bool has_engine_callbacks(const StepCallbacks& table) {
+    return table.on_material_set == step_material_set && table.on_cell_changed == step_cell_changed &&
+           table.is_tile_free == step_tile_free;
 }
 
 }  // namespace duskmire

@@ -62,6 +62,8 @@ protected:
     }
 
     Tile tile(int64_t x, int64_t y) { return *get_tile(tile_map, {x, y}); }
+    // The table as the step's tasks use it, with the logging listeners installed by SetUp.
+    ResolvedStepCallbacks step() const { return ResolvedStepCallbacks(table, tiles); }
     int active_records() const {
         int count = 0;
         for (const UpdateRegion& r : dirty.regions) count += r.active ? 1 : 0;
@@ -81,7 +83,7 @@ TEST_F(StepTest, TableHoldsTheFullnessView) {
 }
 
 TEST_F(StepTest, SetMaterialReportsAndRecords) {
-    view.set_material(table, tiles, dirty, kSand, 70, 5, true);
+    view.set_material(step(), dirty, kSand, 70, 5, true);
     EXPECT_EQ(view.cell(70, 5), make_cell(kSand, UpdateState::NotUpdatedYet));
     EXPECT_EQ(g_calls, (std::vector<std::string>{"set 0,0 70,5 Some(Sand1)",
                                                  "changed 70,5 70,5 None -> Some(Sand1)"}));
@@ -93,24 +95,24 @@ TEST_F(StepTest, SetMaterialReportsAndRecords) {
     EXPECT_EQ(active_records(), 1);
 
     g_calls.clear();
-    view.set_material(table, tiles, dirty, kWater, 70, 5, true);  // taken: nothing
+    view.set_material(step(), dirty, kWater, 70, 5, true);  // taken: nothing
     EXPECT_TRUE(g_calls.empty());
-    view.set_material(table, tiles, dirty, kWater, 70, 5, false);  // overwritten
+    view.set_material(step(), dirty, kWater, 70, 5, false);  // overwritten
     EXPECT_EQ(cell_material(view.cell(70, 5)), kWater);
 }
 
 TEST_F(StepTest, SetMaterialWithCheckRespectsTheTiles) {
     ASSERT_TRUE(set_tile(tile_map, TileKind::Stone, {5, 5}));
-    view.set_material(table, tiles, dirty, kSand, 5 * kCells + 3, 5 * kCells + 3, true);
+    view.set_material(step(), dirty, kSand, 5 * kCells + 3, 5 * kCells + 3, true);
     EXPECT_EQ(view.cell(5 * kCells + 3, 5 * kCells + 3), EMPTY_CELL);
-    EXPECT_TRUE(view.is_occupied(table, tiles, 5 * kCells + 3, 5 * kCells + 3));
-    EXPECT_FALSE(view.is_occupied(table, tiles, 5 * kCells + 3, 5 * kCells));
+    EXPECT_TRUE(view.is_occupied(step(), 5 * kCells + 3, 5 * kCells + 3));
+    EXPECT_FALSE(view.is_occupied(step(), 5 * kCells + 3, 5 * kCells));
     EXPECT_TRUE(g_calls.empty());
 }
 
 TEST_F(StepTest, TakeMaterialIsNotRecorded) {
     chunk.cells[9 + 9 * 1024] = make_cell(kWater, UpdateState::AlreadyUpdated);
-    const Cell previous = view.take_material(table, tiles, 9, 9);
+    const Cell previous = view.take_material(step(), 9, 9);
     EXPECT_EQ(previous, make_cell(kWater, UpdateState::AlreadyUpdated));
     EXPECT_EQ(view.cell(9, 9), EMPTY_CELL);
     EXPECT_EQ(g_calls,
@@ -120,11 +122,11 @@ TEST_F(StepTest, TakeMaterialIsNotRecorded) {
     EXPECT_EQ(active_records(), 0);
     // An empty cell comes back as the plain empty cell.
     chunk.cells[0] = 0x02ABCDEFu;
-    EXPECT_EQ(view.take_material(table, tiles, 0, 0), EMPTY_CELL);
+    EXPECT_EQ(view.take_material(step(), 0, 0), EMPTY_CELL);
 }
 
 TEST_F(StepTest, SetRecordKeepsTheStateByte) {
-    view.set_record(table, tiles, dirty, 3, 4, make_cell(kSand, UpdateState::AlreadyUpdated));
+    view.set_record(step(), dirty, 3, 4, make_cell(kSand, UpdateState::AlreadyUpdated));
     EXPECT_EQ(view.cell(3, 4), make_cell(kSand, UpdateState::AlreadyUpdated));
     EXPECT_EQ(active_records(), 1);
 }
@@ -142,7 +144,7 @@ TEST_F(StepTest, MarkUpdatedLeavesEmptyCellsAlone) {
 
 TEST_F(StepTest, SwapOrderAndMarks) {
     chunk.cells[10 + 10 * 1024] = make_cell(kWater, UpdateState::NotUpdatedYet);
-    EXPECT_TRUE(view.swap(table, tiles, dirty, {10, 10}, {11, 10}));
+    EXPECT_TRUE(view.swap(step(), dirty, {10, 10}, {11, 10}));
     EXPECT_EQ(view.cell(11, 10), make_cell(kWater, UpdateState::AlreadyUpdated));
     EXPECT_EQ(view.cell(10, 10), EMPTY_CELL);
     const std::vector<std::string> expected = {
@@ -193,7 +195,7 @@ TEST_F(StepTest, MaskCountDownRemovesTheBlock) {
         ASSERT_EQ(c, make_cell(kMaskKeep, UpdateState::NotUpdatedYet));
     }
     for (int64_t i = 0; i < 64; ++i) {
-        view.take_material(table, tiles, 5 * kCells + i % 8, 5 * kCells + i / 8);
+        view.take_material(step(), 5 * kCells + i % 8, 5 * kCells + i / 8);
         if (i == 62) {
             EXPECT_EQ(tile(5, 5).masked, TileMask::amount(1));
         }

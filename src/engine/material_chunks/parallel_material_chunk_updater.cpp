@@ -44,10 +44,17 @@ std::vector<GatheredChunk> gather_active(MaterialChunkMap& chunks) {
     return gathered;
 }
 
-MaterialViewMap make_unsafe_chunks(MaterialChunkMap& chunks, const StepCallbacks& table) {
+MaterialViewMap make_unsafe_chunks(MaterialChunkMap& chunks, const StepCallbacks& table,
+                                   const UnsafeTiles& tiles) {
     MaterialViewMap views;
     views.table = &table;
-    for (auto& [key, chunk] : chunks) views.views.insert(chunk.position(), MaterialChunkView(chunk));
+    const ResolvedStepCallbacks step(table, tiles);
+    for (auto& [key, chunk] : chunks) {
+        MaterialChunkView view(chunk);
+        view.tile_chunk = tiles.get(chunk.position());
+        view.fullness_grid = step.fullness_grid(chunk.chunk_x, chunk.chunk_y);
+        views.views.insert(chunk.position(), view);
+    }
     return views;
 }
 
@@ -251,7 +258,7 @@ void step_material_chunks(MaterialChunkMap& chunks, const StepCallbacks& table, 
     timers.gather_active.end();
 
     timers.make_unsafe_chunks.begin();
-    const MaterialViewMap views = make_unsafe_chunks(chunks, table);
+    const MaterialViewMap views = make_unsafe_chunks(chunks, table, tiles);
     timers.make_unsafe_chunks.end();
 
     timers.produce_element_list.begin();

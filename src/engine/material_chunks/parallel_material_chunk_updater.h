@@ -48,8 +48,10 @@ using DirtyGrids = std::vector<std::optional<DirtyGrid>>;
 // Flips every chunk's parity and moves its active regions out (they become inactive).
 std::vector<GatheredChunk> gather_active(MaterialChunkMap& chunks);
 
-// The step's view of every chunk, with the step table.
-MaterialViewMap make_unsafe_chunks(MaterialChunkMap& chunks, const StepCallbacks& table);
+// The step's view of every chunk, each with its tile chunk and fullness grid looked up, with
+// the step table.
+MaterialViewMap make_unsafe_chunks(MaterialChunkMap& chunks, const StepCallbacks& table,
+                                   const UnsafeTiles& tiles);
 
 // Sets every filled cell of the region's grown rectangle back to NotUpdatedYet; the second
 // form only in the rows first_row to end_row - 1.

@@ -24,9 +24,8 @@ public:
     UnsafeMaterialChunk(const MaterialChunkView& chunk, const UnsafeTiles& tiles,
                         const MaterialViewMap& chunks, DirtyGrid& dirty, ChaCha12Rng& rng)
         : chunk_(chunk),
-          tiles_(tiles),
           chunks_(chunks),
-          table_(*chunks.table),
+          step_(*chunks.table, tiles),
           dirty_(dirty),
           rng_(rng),
           own_key_(chunk_key(ChunkPosition{chunk.chunk_x, chunk.chunk_y})) {}
@@ -48,21 +47,20 @@ public:
     }
 
     void set_material_here(uint64_t x, uint64_t y, Material material) {
-        chunk_.set_record(table_, tiles_, dirty_, x, y,
-                          make_cell(material, UpdateState::AlreadyUpdated));
+        chunk_.set_record(step_, dirty_, x, y, make_cell(material, UpdateState::AlreadyUpdated));
     }
 
     bool swap_here_with(uint64_t x, uint64_t y, int64_t tx, int64_t ty) {
         const MaterialChunkView* target = view_of(tx, ty);
         if (target == nullptr) return false;
         if (target == &chunk_) {
-            return chunk_.swap(table_, tiles_, dirty_, {x, y}, {local_of(tx), local_of(ty)});
+            return chunk_.swap(step_, dirty_, {x, y}, {local_of(tx), local_of(ty)});
         }
         // Across a chunk border both records travel as they are, state bytes included.
-        const Cell own = chunk_.take_material(table_, tiles_, x, y);
-        const Cell other = target->take_material(table_, tiles_, local_of(tx), local_of(ty));
-        chunk_.set_record(table_, tiles_, dirty_, x, y, other);
-        target->set_record(table_, tiles_, dirty_, local_of(tx), local_of(ty), own);
+        const Cell own = chunk_.take_material(step_, x, y);
+        const Cell other = target->take_material(step_, local_of(tx), local_of(ty));
+        chunk_.set_record(step_, dirty_, x, y, other);
+        target->set_record(step_, dirty_, local_of(tx), local_of(ty), own);
         return true;
     }
 
@@ -70,25 +68,25 @@ public:
         const MaterialChunkView* first = view_of(x1, y1);
         const MaterialChunkView* second = view_of(x2, y2);
         if (first == &chunk_ && second == &chunk_) {
-            return chunk_.swap(table_, tiles_, dirty_, {local_of(x1), local_of(y1)},
+            return chunk_.swap(step_, dirty_, {local_of(x1), local_of(y1)},
                                {local_of(x2), local_of(y2)});
         }
         if (first == nullptr || second == nullptr) return false;
-        const Cell record2 = second->take_material(table_, tiles_, local_of(x2), local_of(y2));
-        const Cell record1 = first->take_material(table_, tiles_, local_of(x1), local_of(y1));
-        first->set_record(table_, tiles_, dirty_, local_of(x1), local_of(y1), record2);
-        second->set_record(table_, tiles_, dirty_, local_of(x2), local_of(y2), record1);
+        const Cell record2 = second->take_material(step_, local_of(x2), local_of(y2));
+        const Cell record1 = first->take_material(step_, local_of(x1), local_of(y1));
+        first->set_record(step_, dirty_, local_of(x1), local_of(y1), record2);
+        second->set_record(step_, dirty_, local_of(x2), local_of(y2), record1);
         return true;
     }
 
     Cell take_material_here(uint64_t x, uint64_t y) {
-        return chunk_.take_material(table_, tiles_, x, y);
+        return chunk_.take_material(step_, x, y);
     }
 
     bool set_material_at(int64_t wx, int64_t wy, Material material) {
         const MaterialChunkView* view = view_of(wx, wy);
         if (view == nullptr) return false;
-        view->set_record(table_, tiles_, dirty_, local_of(wx), local_of(wy),
+        view->set_record(step_, dirty_, local_of(wx), local_of(wy),
                          make_cell(material, UpdateState::AlreadyUpdated));
         return true;
     }
@@ -96,7 +94,7 @@ public:
     Cell take_material_at(int64_t wx, int64_t wy) {
         const MaterialChunkView* view = view_of(wx, wy);
         if (view == nullptr) return EMPTY_CELL;
-        return view->take_material(table_, tiles_, local_of(wx), local_of(wy));
+        return view->take_material(step_, local_of(wx), local_of(wy));
     }
 
     WorldMaterialPosition chunk_origin() const { return {chunk_.origin_x, chunk_.origin_y}; }
@@ -104,16 +102,16 @@ public:
     bool is_occupied(int64_t wx, int64_t wy) const {
         const MaterialChunkView* view = view_of(wx, wy);
         if (view == nullptr) return true;  // the world's edge is a wall
-        return view->is_occupied(table_, tiles_, local_of(wx), local_of(wy));
+        return view->is_occupied(step_, local_of(wx), local_of(wy));
     }
 
     ChaCha12Rng& rng() { return rng_; }
 
     uint8_t tile_kind_at(int64_t wx, int64_t wy) const {
-        return table_.tile_kind_at(tiles_, wx, wy);
+        return step_.tile_kind_at(wx, wy);
     }
 
-    void mask_tile_at(int64_t wx, int64_t wy) { run_tile_action(table_.mask_tile, wx, wy); }
+    void mask_tile_at(int64_t wx, int64_t wy) { run_tile_action(step_.table().mask_tile, wx, wy); }
 
     void mark_dirty(uint64_t x, uint64_t y) {
         const WorldMaterialPosition world = chunk_.world_position(x, y);
@@ -122,7 +120,7 @@ public:
 
     void mark_updated_here(uint64_t x, uint64_t y) { chunk_.mark_updated(dirty_, x, y); }
 
-    void remove_tile_at(int64_t wx, int64_t wy) { run_tile_action(table_.remove_tile, wx, wy); }
+    void remove_tile_at(int64_t wx, int64_t wy) { run_tile_action(step_.table().remove_tile, wx, wy); }
 
 private:
     // The view of the chunk holding a world cell, none when that chunk is missing. Most cells
@@ -150,13 +148,12 @@ private:
         const MaterialChunkView* found = view_of(wx, wy);
         if (found == nullptr) return;
         MaterialChunkView view = *found;
-        action(tiles_, dirty_, table_, view, rng_, wx >> 3, wy >> 3);
+        action(step_.tiles(), dirty_, step_.table(), view, rng_, wx >> 3, wy >> 3);
     }
 
     const MaterialChunkView& chunk_;
-    const UnsafeTiles& tiles_;
     const MaterialViewMap& chunks_;
-    const StepCallbacks& table_;
+    const ResolvedStepCallbacks step_;
     DirtyGrid& dirty_;
     ChaCha12Rng& rng_;
     uint64_t own_key_;

@@ -76,7 +76,8 @@ TEST(MaterialStep, MarksAreResetInsideTheGrownRectanglesOnly) {
     FullnessView fullness;
     const StepCallbacks table = make_step_callbacks(fullness);
     const std::vector<GatheredChunk> gathered = gather_active(sim.world().materials.chunks);
-    const MaterialViewMap views = make_unsafe_chunks(sim.world().materials.chunks, table);
+    const UnsafeTiles no_tiles(tile_chunk_key);
+    const MaterialViewMap views = make_unsafe_chunks(sim.world().materials.chunks, table, no_tiles);
     const std::vector<RegionElement> elements = produce_element_list(gathered, views);
     EXPECT_EQ(elements.size(), regions.size());
     EXPECT_TRUE(chunk.cells == expected.cells);
@@ -220,7 +221,8 @@ TEST(MaterialStep, BucketsFollowTheRegionsWorldParity) {
     sim.add_chunk(0, 1);
     FullnessView fullness;
     const StepCallbacks table = make_step_callbacks(fullness);
-    const MaterialViewMap views = make_unsafe_chunks(sim.world().materials.chunks, table);
+    const UnsafeTiles no_tiles(tile_chunk_key);
+    const MaterialViewMap views = make_unsafe_chunks(sim.world().materials.chunks, table, no_tiles);
     const auto bucket = [&](ChunkPosition chunk, uint64_t col, uint64_t row) {
         UpdateRegion region;
         region.col = col;

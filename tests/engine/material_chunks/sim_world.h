@@ -102,7 +102,7 @@ public:
         : tile_guard_(sim.world().tiles.borrow_mut()),
           tiles_(make_unsafe_tiles(*tile_guard_)),
           table_(table ? *table : make_step_callbacks(fullness_)),
-          views_(make_unsafe_chunks(sim.world().materials.chunks, table_)),
+          views_(make_unsafe_chunks(sim.world().materials.chunks, table_, tiles_)),
           grid_(grid_x, grid_y),
           rng_(seed),
           access_(*views_.views.get(own), tiles_, views_, grid_, rng_) {}
