@@ -1,5 +1,6 @@
 #include "platform/chacha.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 
@@ -46,6 +47,47 @@ ChaChaState chacha_block(const ChaChaState& input, int rounds) {
 
 ChaCha12Rng::ChaCha12Rng(uint64_t seed) : ChaCha12Rng(pcg32_key(seed)) {}
 
+ChaCha12Rng::ChaCha12Rng(uint64_t seed, ChaChaStreamCache& cache) : ChaCha12Rng(seed) {
+    cache_ = &cache;
+    cache.use_seed(seed);
+}
+
+uint64_t ChaCha12Rng::block_counter() const {
+    return static_cast<uint64_t>(input_[12]) | (static_cast<uint64_t>(input_[13]) << 32);
+}
+
+void ChaCha12Rng::refill() {
+    if (cache_ != nullptr) {
+        const uint64_t counter = block_counter();
+        const uint32_t* words = cache_->blocks(counter);
+        std::copy(words, words + kBufferWords, blocks_.begin());
+        const uint64_t next = counter + kBlocksPerRefill;
+        input_[12] = static_cast<uint32_t>(next);
+        input_[13] = static_cast<uint32_t>(next >> 32);
+    } else {
+        make_blocks(blocks_.data());
+    }
+    index_ = 0;
+}
+
+void ChaChaStreamCache::use_seed(uint64_t seed) {
+    if (has_seed_ && seed_ == seed) return;
+    has_seed_ = true;
+    seed_ = seed;
+    source_ = ChaCha12Rng(seed);
+    words_.clear();
+}
+
+const uint32_t* ChaChaStreamCache::blocks(uint64_t first_block) {
+    const uint64_t first_word = first_block * 16;
+    while (words_.size() < first_word + ChaCha12Rng::kBufferWords) {
+        const size_t end = words_.size();
+        words_.resize(end + ChaCha12Rng::kBufferWords);
+        source_.make_blocks(words_.data() + end);
+    }
+    return words_.data() + first_word;
+}
+
 ChaCha12Rng::ChaCha12Rng(const std::array<uint32_t, 8>& key) {
     // "expand 32-byte k"
     input_[0] = 0x61707865;
@@ -56,7 +98,7 @@ ChaCha12Rng::ChaCha12Rng(const std::array<uint32_t, 8>& key) {
     // Words 12 and 13: the 64-bit block counter; 14 and 15: the stream, both start at 0.
 }
 
-void ChaCha12Rng::refill() {
+void ChaCha12Rng::make_blocks(uint32_t* out) {
     // Four lanes, lane i computing the block of counter + i: the same additions, xors and
     // rotations as `chacha_block`, applied to four blocks at once.
     using Lanes = uint32_t __attribute__((vector_size(16)));
@@ -90,13 +132,12 @@ void ChaCha12Rng::refill() {
         quarter(3, 4, 9, 14);
     }
     for (int w = 0; w < 16; ++w) {
-        const Lanes out = x[w] + in[w];
-        for (uint32_t lane = 0; lane < 4; ++lane) blocks_[lane * 16 + w] = out[lane];
+        const Lanes words = x[w] + in[w];
+        for (uint32_t lane = 0; lane < 4; ++lane) out[lane * 16 + w] = words[lane];
     }
     const uint64_t next = counter + kBlocksPerRefill;
     input_[12] = static_cast<uint32_t>(next);
     input_[13] = static_cast<uint32_t>(next >> 32);
-    index_ = 0;
 }
 
 }  // namespace duskmire

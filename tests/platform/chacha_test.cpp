@@ -1,6 +1,7 @@
 #include "platform/chacha.h"
 
 #include <set>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,24 @@ TEST(ChaChaTest, SeedingIsDeterministicAndSeedsDiffer) {
     }
     EXPECT_EQ(firsts.size(), 5u);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(a.next_u64(), b.next_u64());
+}
+
+TEST(ChaChaTest, GeneratorsSharingAStreamCacheDrawWhatTheirOwnBlocksWouldGive) {
+    ChaChaStreamCache cache;
+    // Two generators of one seed, one after the other (the second reads the blocks the first
+    // made, and goes beyond them), then another seed, then the first seed again.
+    const std::pair<uint64_t, int> runs[] = {{30, 300}, {30, 700}, {31, 100}, {30, 50}};
+    for (const auto& [seed, draws] : runs) {
+        ChaCha12Rng cached(seed, cache);
+        ChaCha12Rng own(seed);
+        for (int i = 0; i < draws; ++i) {
+            if (i % 3 == 0) {
+                ASSERT_EQ(cached.next_u32(), own.next_u32()) << seed << " draw " << i;
+            } else {
+                ASSERT_EQ(cached.next_u64(), own.next_u64()) << seed << " draw " << i;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
@@ -193,8 +194,9 @@ RegionBuckets produce_buckets(const std::vector<RegionElement>& elements) {
 }
 
 DirtyGrid update_region_task(const RegionElement& element, uint32_t tick,
-                             const MaterialViewMap& views, const UnsafeTiles& tiles) {
-    ChaCha12Rng rng(uint64_t{tick} * kSeedPerTick);
+                             const MaterialViewMap& views, const UnsafeTiles& tiles,
+                             ChaChaStreamCache& random_blocks) {
+    ChaCha12Rng rng(uint64_t{tick} * kSeedPerTick, random_blocks);
     const WorldMaterialPosition origin = region_world_origin(*element.view, element.region);
     DirtyGrid grid(origin.x - UPDATE_REGION_SIZE, origin.y - UPDATE_REGION_SIZE);
     UnsafeMaterialChunk access(*element.view, tiles, views, grid, rng);
@@ -208,6 +210,8 @@ DirtyGrids iter_buckets(const RegionBuckets& buckets, uint32_t tick, const Mater
     for (const auto& bucket : buckets) total += bucket.size();
     DirtyGrids grids(total);
 
+    // Every task of the tick draws the same numbers: each thread makes them once.
+    tbb::enumerable_thread_specific<ChaChaStreamCache> random_blocks;
     size_t offset = 0;
     for (const auto& bucket : buckets) {
         // One task per region: regions differ widely in cost, so no batching.
@@ -215,7 +219,8 @@ DirtyGrids iter_buckets(const RegionBuckets& buckets, uint32_t tick, const Mater
             tbb::blocked_range<size_t>(0, bucket.size(), 1),
             [&](const tbb::blocked_range<size_t>& range) {
                 for (size_t i = range.begin(); i != range.end(); ++i) {
-                    grids[offset + i].emplace(update_region_task(bucket[i], tick, views, tiles));
+                    grids[offset + i].emplace(
+                        update_region_task(bucket[i], tick, views, tiles, random_blocks.local()));
                 }
             },
             tbb::simple_partitioner());

@@ -13,6 +13,7 @@
 #include "engine/positions.h"
 #include "engine/tile_chunk_view.h"
 #include "engine/world_callbacks.h"
+#include "platform/chacha.h"
 
 namespace duskmire {
 
@@ -73,9 +74,11 @@ RegionBuckets produce_buckets(const std::vector<RegionElement>& elements);
 WorldMaterialPosition region_world_origin(const MaterialChunkView& view, const UpdateRegion& region);
 
 // Simulates one region with a generator seeded from the tick (the same numbers for every task
-// of a tick) and returns the cells it touched.
+// of a tick, whose blocks `random_blocks` keeps for the thread's next task) and returns the
+// cells it touched.
 DirtyGrid update_region_task(const RegionElement& element, uint32_t tick,
-                             const MaterialViewMap& views, const UnsafeTiles& tiles);
+                             const MaterialViewMap& views, const UnsafeTiles& tiles,
+                             ChaChaStreamCache& random_blocks);
 
 // Runs the buckets one after another, the tasks of each in parallel.
 DirtyGrids iter_buckets(const RegionBuckets& buckets, uint32_t tick, const MaterialViewMap& views,
