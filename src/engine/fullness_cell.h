@@ -48,48 +48,53 @@ struct FullnessCell {
     friend constexpr bool operator==(const FullnessCell&, const FullnessCell&) = default;
 };
 
-// Applies one material cell's change to the light cell that `cell_at()` gives; `cell_at` is
-// asked only when the change writes the light cell (it checks the index). Only the material
-// tags count: a cell that keeps its material but changes its payload (a fire burning down)
-// changes nothing. Fire light has no blue, so blue is never written.
+namespace fullness_detail {
+// The rule's two tables by tag, with the tag of no material (15) weighing nothing and not
+// burning, so that an emptied or filled cell is a replacement by or of nothing.
+constexpr std::array<uint64_t, 16> weights_with_none() {
+    std::array<uint64_t, 16> weights{};
+    for (uint8_t tag = 0; tag < MATERIAL_TAG_COUNT; ++tag) weights[tag] = FULLNESS_WEIGHT[tag];
+    return weights;
+}
+constexpr std::array<int32_t, 16> burning_with_none() {
+    std::array<int32_t, 16> burning{};
+    for (uint8_t tag = 0; tag < MATERIAL_TAG_COUNT; ++tag) burning[tag] = is_burning(tag) ? 1 : 0;
+    return burning;
+}
+inline constexpr std::array<uint64_t, 16> WEIGHT = weights_with_none();
+inline constexpr std::array<int32_t, 16> BURNING = burning_with_none();
+}  // namespace fullness_detail
+
+// Applies one material cell's change, given by the old and the new tag (`NO_MATERIAL_TAG` for
+// none), to the light cell that `cell_at()` gives; `cell_at` is asked only when the change
+// writes the light cell (it checks the index). `count` moves by the difference of the weights
+// (wrapping), `light` by `FIRE_LIGHT` when the cell starts or stops burning. Only the tags
+// count: a cell that keeps its material but changes its payload (a fire burning down) changes
+// nothing. Fire light has no blue, so blue is never written.
 // Runs under every cell write of the material step: always inline, so the lambda and the
-// change stay in registers.
+// tags stay in registers.
+template <class CellAt>
+[[gnu::always_inline]] constexpr void apply_tag_change(CellAt&& cell_at, uint8_t old_tag,
+                                                       uint8_t new_tag) {
+    using namespace fullness_detail;
+    const uint64_t weight_delta = WEIGHT[new_tag & 15] - WEIGHT[old_tag & 15];
+    const int32_t burning_delta = BURNING[new_tag & 15] - BURNING[old_tag & 15];
+    // A cell that is filled or emptied always writes its light cell's count, if only by 0.
+    const bool fills_or_empties = (old_tag == NO_MATERIAL_TAG) != (new_tag == NO_MATERIAL_TAG);
+    if (weight_delta == 0 && burning_delta == 0 && !fills_or_empties) return;
+    FullnessCell& cell = cell_at();
+    cell.count += weight_delta;
+    if (burning_delta != 0) {
+        cell.light[0] += burning_delta * FIRE_LIGHT[0];
+        cell.light[1] += burning_delta * FIRE_LIGHT[1];
+    }
+}
+
+// The same for a change as the listeners receive it.
 template <class CellAt>
 [[gnu::always_inline]] constexpr void apply_material_change(CellAt&& cell_at,
                                                             const MaterialChange& change) {
-    const OptionalMaterial& old_material = change.old_material;
-    const OptionalMaterial& new_material = change.new_material;
-    if (!old_material.has_value() && !new_material.has_value()) return;
-
-    if (!new_material.has_value()) {  // emptied
-        FullnessCell& cell = cell_at();
-        cell.count += -FULLNESS_WEIGHT[old_material.tag];
-        if (is_burning(old_material.tag)) {
-            cell.light[0] -= FIRE_LIGHT[0];
-            cell.light[1] -= FIRE_LIGHT[1];
-        }
-        return;
-    }
-    if (!old_material.has_value()) {  // filled
-        FullnessCell& cell = cell_at();
-        cell.count += FULLNESS_WEIGHT[new_material.tag];
-        if (is_burning(new_material.tag)) {
-            cell.light[0] += FIRE_LIGHT[0];
-            cell.light[1] += FIRE_LIGHT[1];
-        }
-        return;
-    }
-    // replaced
-    const uint64_t delta = FULLNESS_WEIGHT[new_material.tag] - FULLNESS_WEIGHT[old_material.tag];
-    if (delta != 0) cell_at().count += delta;
-    const bool was_burning = is_burning(old_material.tag);
-    const bool burns = is_burning(new_material.tag);
-    if (was_burning != burns) {
-        FullnessCell& cell = cell_at();
-        const int32_t sign = burns ? 1 : -1;
-        cell.light[0] += sign * FIRE_LIGHT[0];
-        cell.light[1] += sign * FIRE_LIGHT[1];
-    }
+    apply_tag_change(cell_at, change.old_material.tag, change.new_material.tag);
 }
 
 // The change rule on one light cell.

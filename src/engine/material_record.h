@@ -52,6 +52,11 @@ constexpr OptionalMaterial cell_optional_material(Cell cell) {
     return cell_material(cell);
 }
 
+// The tag of a stored cell's material, `NO_MATERIAL_TAG` when it is empty.
+constexpr uint8_t cell_optional_tag(Cell cell) {
+    return cell_is_empty(cell) ? NO_MATERIAL_TAG : cell_tag_byte(cell);
+}
+
 // The change between two stored cells as the listeners receive it, assembled in a register.
 inline MaterialChange cell_change(Cell old_cell, Cell new_cell) {
     const auto bits = [](Cell cell) -> uint64_t {

@@ -23,7 +23,7 @@ constexpr int64_t cell_in_tile(int64_t v) { return v & (CELLS_PER_TILE - 1); }
 // no; its right column when the tile to the right is empty, its left column when the tile to
 // the left is empty -> yes. A neighbour in a missing chunk is not empty.
 template <class Tiles>
-bool tile_allows_material(const Tiles& tiles, int64_t x, int64_t y) {
+[[gnu::always_inline]] inline bool tile_allows_material(const Tiles& tiles, int64_t x, int64_t y) {
     const WorldTilePosition tile_position = tile_of_cell(x, y);
     const Tile* tile = get_tile(tiles, tile_position);
     if (tile == nullptr) return false;

@@ -36,7 +36,8 @@ struct DirtyGrid {
     void mark(int64_t x, int64_t y) {
         const int64_t col = floor_div(x - origin_x);
         const int64_t row = floor_div(y - origin_y);
-        if (col < 0 || col >= kSide || row < 0 || row >= kSide) return;
+        // One unsigned compare per axis: a negative column or row wraps to a huge one.
+        if (static_cast<uint64_t>(col) >= kSide || static_cast<uint64_t>(row) >= kSide) return;
         record(col, row).include(static_cast<uint64_t>(x & (MATERIAL_CHUNK_SIZE - 1)),
                                  static_cast<uint64_t>(y & (MATERIAL_CHUNK_SIZE - 1)));
     }

@@ -35,7 +35,7 @@ struct MaterialChunkView {
     // A view over the chunk's cells; valid while the chunk stays in place.
     explicit MaterialChunkView(MaterialChunk& chunk);
 
-    Cell cell(uint64_t x, uint64_t y) const { return cells.get(checked_index(x, y)); }
+    Cell cell(uint64_t x, uint64_t y) const { return at(x, y); }
     WorldMaterialPosition world_position(uint64_t x, uint64_t y) const {
         return ChunkMaterialPosition{x, y}.to_world_material_position({origin_x, origin_y});
     }
@@ -66,6 +66,8 @@ struct MaterialChunkView {
 
 private:
     size_t checked_index(uint64_t x, uint64_t y) const;
+    // The cell at (x, y). `cell_count` is the length of `cells`, so its one check covers both.
+    Cell& at(uint64_t x, uint64_t y) const { return cells.data()[checked_index(x, y)]; }
 };
 
 // The operations run for every cell a rule moves, so they are inline.
@@ -78,16 +80,16 @@ inline MaterialChunkView::MaterialChunkView(MaterialChunk& chunk)
       chunk_x(chunk.chunk_x),
       chunk_y(chunk.chunk_y) {}
 
-inline size_t MaterialChunkView::checked_index(uint64_t x, uint64_t y) const {
+[[gnu::always_inline]] inline size_t MaterialChunkView::checked_index(uint64_t x, uint64_t y) const {
     const uint64_t index = y * MATERIAL_CHUNK_SIZE + x;
     if (index >= cell_count) [[unlikely]]
         cell_out_of_bounds({x, y});
     return index;
 }
 
-inline void MaterialChunkView::set_record(const ResolvedStepCallbacks& step, DirtyGrid& dirty,
-                                          uint64_t x, uint64_t y, Cell record) const {
-    Cell& cell = cells.get_mut(checked_index(x, y));
+[[gnu::always_inline]] inline void MaterialChunkView::set_record(
+    const ResolvedStepCallbacks& step, DirtyGrid& dirty, uint64_t x, uint64_t y, Cell record) const {
+    Cell& cell = at(x, y);
     const Cell previous = cell;
     cell = record;
     const WorldMaterialPosition world = world_position(x, y);
@@ -97,7 +99,7 @@ inline void MaterialChunkView::set_record(const ResolvedStepCallbacks& step, Dir
 
 inline Cell MaterialChunkView::take_material(const ResolvedStepCallbacks& step, uint64_t x,
                                              uint64_t y) const {
-    Cell& cell = cells.get_mut(checked_index(x, y));
+    Cell& cell = at(x, y);
     const Cell previous = cell;
     cell = EMPTY_CELL;
     step.report_write(chunk_x, chunk_y, fullness_grid, x, y, world_position(x, y), previous,
@@ -105,43 +107,40 @@ inline Cell MaterialChunkView::take_material(const ResolvedStepCallbacks& step, 
     return cell_is_empty(previous) ? EMPTY_CELL : previous;
 }
 
-inline void MaterialChunkView::mark_updated(DirtyGrid& dirty, uint64_t x, uint64_t y) const {
-    Cell& cell = cells.get_mut(checked_index(x, y));
+[[gnu::always_inline]] inline void MaterialChunkView::mark_updated(DirtyGrid& dirty, uint64_t x,
+                                                                  uint64_t y) const {
+    Cell& cell = at(x, y);
     if (cell_is_empty(cell)) return;
     cell = cell_with_state(cell, UpdateState::AlreadyUpdated);
     const WorldMaterialPosition world = world_position(x, y);
     dirty.mark(world.x, world.y);
 }
 
-inline bool MaterialChunkView::swap(const ResolvedStepCallbacks& step, DirtyGrid& dirty,
-                                    ChunkMaterialPosition a, ChunkMaterialPosition b) const {
-    const size_t index_a = checked_index(a.x, a.y);
-    const size_t index_b = checked_index(b.x, b.y);
-    const Cell old_a = cells.get(index_a);
-    const Cell old_b = cells.get(index_b);
+[[gnu::always_inline]] inline bool MaterialChunkView::swap(const ResolvedStepCallbacks& step,
+                                                           DirtyGrid& dirty, ChunkMaterialPosition a,
+                                                           ChunkMaterialPosition b) const {
+    Cell& cell_a = at(a.x, a.y);
+    Cell& cell_b = at(b.x, b.y);
+    const Cell old_a = cell_a;
+    const Cell old_b = cell_b;
     const auto moved = [](Cell cell) {
         return cell_is_empty(cell) ? cell : cell_with_state(cell, UpdateState::AlreadyUpdated);
     };
-    cells.write(index_b, moved(old_a));
-    cells.write(index_a, moved(old_b));
+    cell_b = moved(old_a);
+    cell_a = moved(old_b);
 
     const WorldMaterialPosition world_a = world_position(a.x, a.y);
     const WorldMaterialPosition world_b = world_position(b.x, b.y);
     step.report_swap(chunk_x, chunk_y, fullness_grid, a, world_a, old_a, b, world_b, old_b);
-    // As `mark_updated`, with the indices and world positions already at hand.
-    const auto mark = [&](size_t index, WorldMaterialPosition world) {
-        Cell& cell = cells.get_mut(index);
-        if (cell_is_empty(cell)) return;
-        cell = cell_with_state(cell, UpdateState::AlreadyUpdated);
-        dirty.mark(world.x, world.y);
-    };
-    mark(index_a, world_a);
-    mark(index_b, world_b);
+    // As `mark_updated`, with the cells and world positions already at hand; both moved
+    // materials are AlreadyUpdated already.
+    if (cell_has_material(cell_a)) dirty.mark(world_a.x, world_a.y);
+    if (cell_has_material(cell_b)) dirty.mark(world_b.x, world_b.y);
     return true;
 }
 
-inline bool MaterialChunkView::is_occupied(const ResolvedStepCallbacks& step, uint64_t x,
-                                           uint64_t y) const {
+[[gnu::always_inline]] inline bool MaterialChunkView::is_occupied(const ResolvedStepCallbacks& step,
+                                                                  uint64_t x, uint64_t y) const {
     if (cell_has_material(cell(x, y))) return true;
     const WorldMaterialPosition world = world_position(x, y);
     return !step.is_tile_free(tile_chunk, world.x, world.y);

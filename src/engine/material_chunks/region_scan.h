@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/material.h"
+#include "engine/material_chunks/cell_search.h"
 #include "engine/material_chunks/rules/fire_rules.h"
 #include "engine/material_chunks/rules/gas_rules.h"
 #include "engine/material_chunks/rules/granular_rules.h"
@@ -73,22 +74,26 @@ void update_cell(Access& access, uint64_t x, uint64_t y, Cell cell, uint32_t tic
 // Runs the cell rules over a region's grown dirty rectangle: rows from the bottom up, the
 // bottom row left to right when `parity` is 1 (else right to left) and every row above in the
 // other direction of the row below it. Each cell is read when the scan reaches it, so a
-// material a rule moved further along the scan (marked AlreadyUpdated) is not run twice.
+// material a rule moved further along the scan (marked AlreadyUpdated) is not run twice: the
+// search for the next cell to run starts afresh after every rule.
 template <class Access>
 void update_region(Access& access, uint32_t tick, const UpdateRegion& region, uint8_t parity) {
     const ScanRectangle rect = grow_rectangle(region);
-    if (rect.min_y > rect.max_y) return;
+    if (rect.min_y > rect.max_y || rect.min_x > rect.max_x) return;
+    const Cell* const cells = access.scan_cells(rect.max_x, rect.max_y);
+    const uint64_t end_x = rect.max_x + 1;
     bool left_to_right = parity == 1;
     for (uint64_t y = rect.max_y + 1; y-- > rect.min_y;) {
+        const Cell* const row = cells + y * MATERIAL_CHUNK_SIZE;
         if (left_to_right) {
-            for (uint64_t x = rect.min_x; x <= rect.max_x; ++x) {
-                const Cell cell = access.get_material_record(x, y);
-                if (cell_is_not_updated(cell)) update_cell(access, x, y, cell, tick);
+            for (uint64_t x = first_not_updated(row, rect.min_x, end_x); x < end_x;
+                 x = first_not_updated(row, x + 1, end_x)) {
+                update_cell(access, x, y, row[x], tick);
             }
         } else {
-            for (uint64_t x = rect.max_x + 1; x-- > rect.min_x;) {
-                const Cell cell = access.get_material_record(x, y);
-                if (cell_is_not_updated(cell)) update_cell(access, x, y, cell, tick);
+            for (uint64_t end = last_not_updated_end(row, rect.min_x, end_x); end > rect.min_x;
+                 end = last_not_updated_end(row, rect.min_x, end - 1)) {
+                update_cell(access, end - 1, y, row[end - 1], tick);
             }
         }
         left_to_right = !left_to_right;

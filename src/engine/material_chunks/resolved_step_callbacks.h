@@ -46,7 +46,7 @@ inline const Tile* get_tile(const ChunkTiles& tiles, WorldTilePosition position)
 // The engine's `on_material_set` does nothing, and its `on_cell_changed` reads only the tags of
 // the change: a write that keeps the cell's material (a liquid rewriting its direction, a fire
 // burning down) changes nothing and is not reported at all; a swap inside one light cell
-// leaves its counts as they were.
+// leaves its counts as they were. The changes that matter go to the fullness grid as tags.
 //
 // Made per task (or per tile action) on the pool thread that uses it; holds references only.
 class ResolvedStepCallbacks {
@@ -72,41 +72,75 @@ public:
     // One cell of chunk (chunk_x, chunk_y) went from `old_cell` to `new_cell`: `on_material_set`,
     // then `on_cell_changed`. `grid` is the chunk's fullness grid as the step looked it up, none
     // to look it up here.
-    void report_write(int32_t chunk_x, int32_t chunk_y, const FullnessGridView* grid, uint64_t x,
-                      uint64_t y, WorldMaterialPosition world, Cell old_cell, Cell new_cell) const {
-        if (engine_) [[likely]] {
-            if (same_material_tag(old_cell, new_cell)) return;
-            const MaterialChange change = cell_change(old_cell, new_cell);
-            if (is_mask_change(change)) count_down_mask(tiles_, world.x, world.y, change);
-            if (grid == nullptr) grid = fullness_grid(chunk_x, chunk_y);
-            if (grid == nullptr) return;
-            const LightCellPosition light = light_cell(x, y);
-            grid->apply_material_change(light.x, light.y, change);
+    [[gnu::always_inline]] void report_write(int32_t chunk_x, int32_t chunk_y,
+                                             const FullnessGridView* grid, uint64_t x, uint64_t y,
+                                             WorldMaterialPosition world, Cell old_cell,
+                                             Cell new_cell) const {
+        if (!engine_) [[unlikely]] {
+            call_write(chunk_x, chunk_y, x, y, world, old_cell, new_cell);
             return;
         }
-        table_.notify(tiles_, chunk_x, chunk_y, x, y, world.x, world.y, cell_change(old_cell, new_cell));
+        const uint8_t old_tag = cell_optional_tag(old_cell);
+        const uint8_t new_tag = cell_optional_tag(new_cell);
+        if (old_tag == new_tag) return;
+        if (is_mask_tag(old_tag)) [[unlikely]] count_down_mask_at(world, old_cell, new_cell);
+        if (grid == nullptr) grid = fullness_grid(chunk_x, chunk_y);
+        if (grid == nullptr) return;
+        const LightCellPosition light = light_cell(x, y);
+        grid->apply_tag_change(light.x, light.y, old_tag, new_tag);
     }
 
     // Cells a and b of one chunk exchanged their contents (`old_a` went to b, `old_b` to a):
     // `on_material_set` for a and b, then `on_cell_changed` for a and b.
-    void report_swap(int32_t chunk_x, int32_t chunk_y, const FullnessGridView* grid,
-                     ChunkMaterialPosition a, WorldMaterialPosition world_a, Cell old_a,
-                     ChunkMaterialPosition b, WorldMaterialPosition world_b, Cell old_b) const {
-        const MaterialChange change_a = cell_change(old_a, old_b);
-        const MaterialChange change_b = cell_change(old_b, old_a);
-        if (engine_) [[likely]] {
-            if (same_material_tag(old_a, old_b)) return;
-            if (is_mask_change(change_a)) count_down_mask(tiles_, world_a.x, world_a.y, change_a);
-            if (is_mask_change(change_b)) count_down_mask(tiles_, world_b.x, world_b.y, change_b);
-            if (grid == nullptr) grid = fullness_grid(chunk_x, chunk_y);
-            if (grid == nullptr) return;
-            const LightCellPosition light_a = light_cell(a.x, a.y);
-            const LightCellPosition light_b = light_cell(b.x, b.y);
-            if (light_a == light_b) return;  // the two changes cancel out
-            grid->apply_material_change(light_a.x, light_a.y, change_a);
-            grid->apply_material_change(light_b.x, light_b.y, change_b);
+    [[gnu::always_inline]] void report_swap(int32_t chunk_x, int32_t chunk_y,
+                                            const FullnessGridView* grid, ChunkMaterialPosition a,
+                                            WorldMaterialPosition world_a, Cell old_a,
+                                            ChunkMaterialPosition b, WorldMaterialPosition world_b,
+                                            Cell old_b) const {
+        if (!engine_) [[unlikely]] {
+            call_swap(chunk_x, chunk_y, a, world_a, old_a, b, world_b, old_b);
             return;
         }
+        const uint8_t tag_a = cell_optional_tag(old_a);
+        const uint8_t tag_b = cell_optional_tag(old_b);
+        if (tag_a == tag_b) return;
+        if (is_mask_tag(tag_a)) [[unlikely]] count_down_mask_at(world_a, old_a, old_b);
+        if (is_mask_tag(tag_b)) [[unlikely]] count_down_mask_at(world_b, old_b, old_a);
+        if (grid == nullptr) grid = fullness_grid(chunk_x, chunk_y);
+        if (grid == nullptr) return;
+        const LightCellPosition light_a = light_cell(a.x, a.y);
+        const LightCellPosition light_b = light_cell(b.x, b.y);
+        if (light_a == light_b) return;  // the two changes cancel out
+        grid->apply_tag_change(light_a.x, light_a.y, tag_a, tag_b);
+        grid->apply_tag_change(light_b.x, light_b.y, tag_b, tag_a);
+    }
+
+    // `is_tile_free` for a world cell that lies in the given tile chunk (none when the step had
+    // no tile chunk there).
+    [[gnu::always_inline]] bool is_tile_free(const TileChunkView* tile_chunk, int64_t world_x,
+                                             int64_t world_y) const {
+        if (!engine_) [[unlikely]] return table_.is_tile_free(tiles_, world_x, world_y);
+        return tile_allows_material(ChunkTiles{tile_chunk, &tiles_}, world_x, world_y);
+    }
+
+    uint8_t tile_kind_at(int64_t world_x, int64_t world_y) const {
+        return table_.tile_kind_at(tiles_, world_x, world_y);
+    }
+
+private:
+    // Another table's listeners, called in the order the reports promise.
+    [[gnu::noinline]] void call_write(int32_t chunk_x, int32_t chunk_y, uint64_t x, uint64_t y,
+                                      WorldMaterialPosition world, Cell old_cell,
+                                      Cell new_cell) const {
+        table_.notify(tiles_, chunk_x, chunk_y, x, y, world.x, world.y,
+                      cell_change(old_cell, new_cell));
+    }
+    [[gnu::noinline]] void call_swap(int32_t chunk_x, int32_t chunk_y, ChunkMaterialPosition a,
+                                     WorldMaterialPosition world_a, Cell old_a,
+                                     ChunkMaterialPosition b, WorldMaterialPosition world_b,
+                                     Cell old_b) const {
+        const MaterialChange change_a = cell_change(old_a, old_b);
+        const MaterialChange change_b = cell_change(old_b, old_a);
         table_.on_material_set(tiles_, chunk_x, chunk_y, a.x, a.y, change_a.new_material);
         table_.on_material_set(tiles_, chunk_x, chunk_y, b.x, b.y, change_b.new_material);
         table_.on_cell_changed(*table_.fullness, tiles_, chunk_x, chunk_y, a.x, a.y, world_a.x,
@@ -115,29 +149,11 @@ public:
                                world_b.y, change_b);
     }
 
-    // `is_tile_free` for a world cell that lies in the given tile chunk (none when the step had
-    // no tile chunk there).
-    bool is_tile_free(const TileChunkView* tile_chunk, int64_t world_x, int64_t world_y) const {
-        if (engine_) [[likely]] {
-            return tile_allows_material(ChunkTiles{tile_chunk, &tiles_}, world_x, world_y);
-        }
-        return table_.is_tile_free(tiles_, world_x, world_y);
-    }
-
-    uint8_t tile_kind_at(int64_t world_x, int64_t world_y) const {
-        return table_.tile_kind_at(tiles_, world_x, world_y);
-    }
-
-private:
-    // Same material tag, or both empty: the engine's cell-change rule has nothing to do.
-    static bool same_material_tag(Cell a, Cell b) {
-        const bool empty_a = cell_is_empty(a);
-        return empty_a == cell_is_empty(b) && (empty_a || cell_tag_byte(a) == cell_tag_byte(b));
-    }
-
-    // The changes the mask bookkeeping acts on start from a mask material.
-    static bool is_mask_change(const MaterialChange& change) {
-        return change.old_material.has_value() && is_mask(change.old_material.value().tag);
+    // The mask bookkeeping acts only on changes that start from a mask material.
+    static bool is_mask_tag(uint8_t tag) { return is_mask(static_cast<MaterialTag>(tag)); }
+    [[gnu::noinline]] void count_down_mask_at(WorldMaterialPosition world, Cell old_cell,
+                                              Cell new_cell) const {
+        count_down_mask(tiles_, world.x, world.y, cell_change(old_cell, new_cell));
     }
 
     LightCellPosition light_cell(uint64_t x, uint64_t y) const {

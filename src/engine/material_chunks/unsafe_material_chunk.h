@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "engine/chunk_map.h"
@@ -7,6 +8,7 @@
 #include "engine/material_chunks/dirty_grid.h"
 #include "engine/material_chunks/material_chunk_view.h"
 #include "engine/material_chunks/material_view_map.h"
+#include "engine/material_chunks/resolved_step_callbacks.h"
 #include "engine/material_record.h"
 #include "engine/positions.h"
 #include "engine/tile_chunk_view.h"
@@ -16,100 +18,104 @@
 namespace duskmire {
 
 // The cell access of one region task: the rules' only way to the world during the step.
-// Resolves world cells to chunks (the own chunk directly, others through the view map),
-// writes through the unchecked views, reports every write through the step table and records
-// touched cells in the task's dirty grid. Used by one pool task at a time; no locks.
+// Resolves world cells to chunks, writes through the unchecked views, reports every write
+// through the step table and records touched cells in the task's dirty grid. Used by one pool
+// task at a time; no locks.
+//
+// A region task reaches at most its own chunk and the three neighbours beside its region, so
+// the chunks around the own one are looked up once, when the task starts; most cells a rule
+// touches lie in its own chunk, which is a subtraction and a compare away. The operations run
+// for every cell of a rule, so they are inline; the rare paths (another chunk, a swap across a
+// chunk border, the tile actions) are not.
 class UnsafeMaterialChunk {
 public:
     UnsafeMaterialChunk(const MaterialChunkView& chunk, const UnsafeTiles& tiles,
                         const MaterialViewMap& chunks, DirtyGrid& dirty, ChaCha12Rng& rng)
-        : chunk_(chunk),
-          chunks_(chunks),
-          step_(*chunks.table, tiles),
-          dirty_(dirty),
-          rng_(rng),
-          own_key_(chunk_key(ChunkPosition{chunk.chunk_x, chunk.chunk_y})) {}
+        : chunk_(chunk), chunks_(chunks), step_(*chunks.table, tiles), dirty_(dirty), rng_(rng) {
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+            for (int32_t dx = -1; dx <= 1; ++dx) {
+                near_[(dy + 1) * 3 + dx + 1] =
+                    chunks.views.get(ChunkPosition{chunk.chunk_x + dx, chunk.chunk_y + dy});
+            }
+        }
+    }
 
     // The scan's read of an own cell as it is now.
     Cell get_material_record(uint64_t x, uint64_t y) const {
         const uint64_t index = y * MATERIAL_CHUNK_SIZE + x;
-        if (index >= chunk_.cell_count) [[unlikely]] {
-            fatal("get_material_record called with out of bounds position: " +
-                  to_string(ChunkMaterialPosition{x, y}));
-        }
-        return chunk_.cells.get(index);
+        if (index >= chunk_.cell_count) [[unlikely]] record_out_of_bounds(x, y);
+        return chunk_.cells.data()[index];
     }
 
-    OptionalMaterial get_material(int64_t wx, int64_t wy) const {
-        const MaterialChunkView* view = view_of(wx, wy);
-        if (view == nullptr) return OptionalMaterial::none();
-        return cell_optional_material(view->cell(local_of(wx), local_of(wy)));
+    // The own chunk's cells, read in place by the scan of a rectangle whose last cell is
+    // (last_x, last_y): that cell has the rectangle's largest index, so its bounds check
+    // stands for every cell of the rectangle.
+    const Cell* scan_cells(uint64_t last_x, uint64_t last_y) const {
+        get_material_record(last_x, last_y);
+        return chunk_.cells.data();
     }
 
-    void set_material_here(uint64_t x, uint64_t y, Material material) {
+    [[gnu::always_inline]] OptionalMaterial get_material(int64_t wx, int64_t wy) const {
+        const Place place = place_of(wx, wy);
+        if (place.view == nullptr) return OptionalMaterial::none();
+        return cell_optional_material(place.view->cell(place.x, place.y));
+    }
+
+    [[gnu::always_inline]] void set_material_here(uint64_t x, uint64_t y, Material material) {
         chunk_.set_record(step_, dirty_, x, y, make_cell(material, UpdateState::AlreadyUpdated));
     }
 
-    bool swap_here_with(uint64_t x, uint64_t y, int64_t tx, int64_t ty) {
-        const MaterialChunkView* target = view_of(tx, ty);
-        if (target == nullptr) return false;
-        if (target == &chunk_) {
-            return chunk_.swap(step_, dirty_, {x, y}, {local_of(tx), local_of(ty)});
+    [[gnu::always_inline]] bool swap_here_with(uint64_t x, uint64_t y, int64_t tx, int64_t ty) {
+        const Place target = place_of(tx, ty);
+        if (target.view == &chunk_) [[likely]] {
+            return chunk_.swap(step_, dirty_, {x, y}, {target.x, target.y});
         }
-        // Across a chunk border both records travel as they are, state bytes included.
-        const Cell own = chunk_.take_material(step_, x, y);
-        const Cell other = target->take_material(step_, local_of(tx), local_of(ty));
-        chunk_.set_record(step_, dirty_, x, y, other);
-        target->set_record(step_, dirty_, local_of(tx), local_of(ty), own);
+        if (target.view == nullptr) return false;
+        swap_across(x, y, *target.view, target.x, target.y);
         return true;
     }
 
     bool swap_cells(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-        const MaterialChunkView* first = view_of(x1, y1);
-        const MaterialChunkView* second = view_of(x2, y2);
-        if (first == &chunk_ && second == &chunk_) {
-            return chunk_.swap(step_, dirty_, {local_of(x1), local_of(y1)},
-                               {local_of(x2), local_of(y2)});
+        const Place first = place_of(x1, y1);
+        const Place second = place_of(x2, y2);
+        if (first.view == &chunk_ && second.view == &chunk_) {
+            return chunk_.swap(step_, dirty_, {first.x, first.y}, {second.x, second.y});
         }
-        if (first == nullptr || second == nullptr) return false;
-        const Cell record2 = second->take_material(step_, local_of(x2), local_of(y2));
-        const Cell record1 = first->take_material(step_, local_of(x1), local_of(y1));
-        first->set_record(step_, dirty_, local_of(x1), local_of(y1), record2);
-        second->set_record(step_, dirty_, local_of(x2), local_of(y2), record1);
+        if (first.view == nullptr || second.view == nullptr) return false;
+        const Cell record2 = second.view->take_material(step_, second.x, second.y);
+        const Cell record1 = first.view->take_material(step_, first.x, first.y);
+        first.view->set_record(step_, dirty_, first.x, first.y, record2);
+        second.view->set_record(step_, dirty_, second.x, second.y, record1);
         return true;
     }
 
-    Cell take_material_here(uint64_t x, uint64_t y) {
-        return chunk_.take_material(step_, x, y);
-    }
+    Cell take_material_here(uint64_t x, uint64_t y) { return chunk_.take_material(step_, x, y); }
 
-    bool set_material_at(int64_t wx, int64_t wy, Material material) {
-        const MaterialChunkView* view = view_of(wx, wy);
-        if (view == nullptr) return false;
-        view->set_record(step_, dirty_, local_of(wx), local_of(wy),
-                         make_cell(material, UpdateState::AlreadyUpdated));
+    [[gnu::always_inline]] bool set_material_at(int64_t wx, int64_t wy, Material material) {
+        const Place place = place_of(wx, wy);
+        if (place.view == nullptr) return false;
+        place.view->set_record(step_, dirty_, place.x, place.y,
+                               make_cell(material, UpdateState::AlreadyUpdated));
         return true;
     }
 
     Cell take_material_at(int64_t wx, int64_t wy) {
-        const MaterialChunkView* view = view_of(wx, wy);
-        if (view == nullptr) return EMPTY_CELL;
-        return view->take_material(step_, local_of(wx), local_of(wy));
+        const Place place = place_of(wx, wy);
+        if (place.view == nullptr) return EMPTY_CELL;
+        return place.view->take_material(step_, place.x, place.y);
     }
 
     WorldMaterialPosition chunk_origin() const { return {chunk_.origin_x, chunk_.origin_y}; }
 
-    bool is_occupied(int64_t wx, int64_t wy) const {
-        const MaterialChunkView* view = view_of(wx, wy);
-        if (view == nullptr) return true;  // the world's edge is a wall
-        return view->is_occupied(step_, local_of(wx), local_of(wy));
+    [[gnu::always_inline]] bool is_occupied(int64_t wx, int64_t wy) const {
+        const Place place = place_of(wx, wy);
+        if (place.view == nullptr) return true;  // the world's edge is a wall
+        return place.view->is_occupied(step_, place.x, place.y);
     }
 
     ChaCha12Rng& rng() { return rng_; }
 
-    uint8_t tile_kind_at(int64_t wx, int64_t wy) const {
-        return step_.tile_kind_at(wx, wy);
-    }
+    uint8_t tile_kind_at(int64_t wx, int64_t wy) const { return step_.tile_kind_at(wx, wy); }
 
     void mask_tile_at(int64_t wx, int64_t wy) { run_tile_action(step_.table().mask_tile, wx, wy); }
 
@@ -120,20 +126,33 @@ public:
 
     void mark_updated_here(uint64_t x, uint64_t y) { chunk_.mark_updated(dirty_, x, y); }
 
-    void remove_tile_at(int64_t wx, int64_t wy) { run_tile_action(step_.table().remove_tile, wx, wy); }
-
-private:
-    // The view of the chunk holding a world cell, none when that chunk is missing. Most cells
-    // a rule touches lie in its own chunk: that path stays inline, the lookup of another chunk
-    // does not.
-    const MaterialChunkView* view_of(int64_t wx, int64_t wy) const {
-        const uint64_t key = material_chunk_key(wx, wy);
-        if (key == own_key_) [[likely]] return &chunk_;
-        return other_view(key);
+    void remove_tile_at(int64_t wx, int64_t wy) {
+        run_tile_action(step_.table().remove_tile, wx, wy);
     }
 
-    [[gnu::noinline]] const MaterialChunkView* other_view(uint64_t key) const {
-        return chunks_.views.get_key(key);
+private:
+    // A world cell as the chunk view that holds it (none when that chunk is missing) and its
+    // place in that chunk.
+    struct Place {
+        const MaterialChunkView* view;
+        uint64_t x;
+        uint64_t y;
+    };
+
+    [[gnu::always_inline]] Place place_of(int64_t wx, int64_t wy) const {
+        const uint64_t x = static_cast<uint64_t>(wx - chunk_.origin_x);
+        const uint64_t y = static_cast<uint64_t>(wy - chunk_.origin_y);
+        if ((x | y) < static_cast<uint64_t>(MATERIAL_CHUNK_SIZE)) [[likely]] return {&chunk_, x, y};
+        return {other_view(wx, wy), local_of(wx), local_of(wy)};
+    }
+
+    // The view of a chunk other than the own one: from the neighbours looked up at the start,
+    // or from the view map for a chunk further away.
+    [[gnu::noinline]] const MaterialChunkView* other_view(int64_t wx, int64_t wy) const {
+        const int64_t dx = (wx >> 10) - chunk_.chunk_x + 1;
+        const int64_t dy = (wy >> 10) - chunk_.chunk_y + 1;
+        if (dx >= 0 && dx < 3 && dy >= 0 && dy < 3) return near_[dy * 3 + dx];
+        return chunks_.views.get_key(material_chunk_key(wx, wy));
     }
 
     // A cell's place in the chunk that holds it: its world position minus 1024 times the chunk
@@ -142,13 +161,28 @@ private:
         return static_cast<uint64_t>(world) & (MATERIAL_CHUNK_SIZE - 1);
     }
 
+    // Exchanges the own cell with a cell of another chunk: both records travel as they are,
+    // state bytes included.
+    [[gnu::noinline]] void swap_across(uint64_t x, uint64_t y, const MaterialChunkView& target,
+                                       uint64_t tx, uint64_t ty) {
+        const Cell own = chunk_.take_material(step_, x, y);
+        const Cell other = target.take_material(step_, tx, ty);
+        chunk_.set_record(step_, dirty_, x, y, other);
+        target.set_record(step_, dirty_, tx, ty, own);
+    }
+
     // Hands the tile holding the world cell to a step callback, with the view of the chunk
     // that holds it; nothing when that chunk is missing.
     void run_tile_action(StepCallbacks::TileAction action, int64_t wx, int64_t wy) {
-        const MaterialChunkView* found = view_of(wx, wy);
-        if (found == nullptr) return;
-        MaterialChunkView view = *found;
+        const Place place = place_of(wx, wy);
+        if (place.view == nullptr) return;
+        MaterialChunkView view = *place.view;
         action(step_.tiles(), dirty_, step_.table(), view, rng_, wx >> 3, wy >> 3);
+    }
+
+    [[noreturn, gnu::noinline]] static void record_out_of_bounds(uint64_t x, uint64_t y) {
+        fatal("get_material_record called with out of bounds position: " +
+              to_string(ChunkMaterialPosition{x, y}));
     }
 
     const MaterialChunkView& chunk_;
@@ -156,7 +190,7 @@ private:
     const ResolvedStepCallbacks step_;
     DirtyGrid& dirty_;
     ChaCha12Rng& rng_;
-    uint64_t own_key_;
+    std::array<const MaterialChunkView*, 9> near_{};  // chunk (x + dx, y + dy) at 3 (dy + 1) + dx + 1
 };
 
 }  // namespace duskmire

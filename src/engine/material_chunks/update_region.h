@@ -24,18 +24,12 @@ struct UpdateRegion {
 
     // Widens the rectangle to hold the chunk-local cell (x, y), or starts a new one-cell
     // rectangle when the region is inactive; the region becomes active.
+    // Every write of the step marks a cell, so this is written as selects, without branches.
     void include(uint64_t x, uint64_t y) {
-        if (active) {
-            if (x < min_x) min_x = x;
-            if (x > max_x) max_x = std::min(x, MAX_LOCAL_CELL);
-            if (y < min_y) min_y = y;
-            if (y > max_y) max_y = std::min(y, MAX_LOCAL_CELL);
-        } else {
-            min_x = x;
-            max_x = std::min(x, MAX_LOCAL_CELL);
-            min_y = y;
-            max_y = std::min(y, MAX_LOCAL_CELL);
-        }
+        min_x = active && min_x <= x ? min_x : x;
+        max_x = active && max_x >= x ? max_x : std::min(x, MAX_LOCAL_CELL);
+        min_y = active && min_y <= y ? min_y : y;
+        max_y = active && max_y >= y ? max_y : std::min(y, MAX_LOCAL_CELL);
         active = true;
     }
 

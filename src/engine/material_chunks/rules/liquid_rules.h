@@ -19,21 +19,25 @@ constexpr FlowDirection flipped(FlowDirection direction) {
     return direction == FlowDirection::Right ? FlowDirection::Left : FlowDirection::Right;
 }
 
+// Whether a cell whose content was just read is free. Reads have no side effects, so a cell
+// read once serves every question about it until something writes it; a cell holding
+// material is occupied without asking the tiles.
+template <MaterialAccess Access>
+[[gnu::always_inline]] inline bool is_free(Access& access, int64_t wx, int64_t wy,
+                                           OptionalMaterial content) {
+    return !content.has_value() && !access.is_occupied(wx, wy);
+}
+
 // Where a liquid at the own cell moves: down when it can (staying put one time in eight),
 // else sideways on its flow side (water on a liquid surface two cells at a time), else it
 // turns round. Acid looks sideways only on every third tick. Puts out a fire beside it.
 // `below` is what the cell below holds now (both callers have just read it).
 template <MaterialAccess Access>
-std::optional<LiquidTarget> liquid_target(Access& access, FlowDirection direction, uint64_t x,
-                                          uint64_t y, bool acid, uint32_t tick,
-                                          OptionalMaterial below) {
-    // Reads have no side effects, so a cell read once serves every question about it until
-    // something writes it; a cell holding material is occupied without asking the tiles.
-    const auto is_free = [&access](int64_t wx, int64_t wy, OptionalMaterial content) {
-        return !content.has_value() && !access.is_occupied(wx, wy);
-    };
+[[gnu::always_inline]] inline std::optional<LiquidTarget> liquid_target(
+    Access& access, FlowDirection direction, uint64_t x, uint64_t y, bool acid, uint32_t tick,
+    OptionalMaterial below) {
     const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
-    if (is_free(own.x, own.y + 1, below)) {
+    if (is_free(access, own.x, own.y + 1, below)) {
         const bool stay = top_bits(access.rng().next_u64(), 3) == 0;
         return LiquidTarget{direction, stay ? own : WorldMaterialPosition{own.x, own.y + 1}};
     }
@@ -47,7 +51,7 @@ std::optional<LiquidTarget> liquid_target(Access& access, FlowDirection directio
         side = OptionalMaterial::none();
     }
 
-    const bool side_free = is_free(side_x, own.y, side);
+    const bool side_free = is_free(access, side_x, own.y, side);
     if (side_free && !acid && holds_liquid(below)) {
         const bool far_below_free = !access.is_occupied(far_x, own.y + 1);
         if (!far_below_free && !access.is_occupied(far_x, own.y)) {
