@@ -47,9 +47,15 @@ constexpr Material cell_material(Cell cell) {
     return {cell_tag(cell), cell_byte1(cell), cell_byte2(cell)};
 }
 // The cell's material, or tag 15 when the cell is empty.
+// Whether a cell is empty is a coin toss in a flowing liquid, so this is a select, not a
+// branch.
 constexpr OptionalMaterial cell_optional_material(Cell cell) {
-    if (cell_is_empty(cell)) return OptionalMaterial::none();
-    return cell_material(cell);
+    const Cell word = cell_is_empty(cell) ? Cell{NO_MATERIAL_TAG} : cell;
+    OptionalMaterial material;
+    material.tag = static_cast<uint8_t>(word);
+    material.byte1 = static_cast<uint8_t>(word >> 8);
+    material.byte2 = static_cast<uint8_t>(word >> 16);
+    return material;
 }
 
 // The tag of a stored cell's material, `NO_MATERIAL_TAG` when it is empty.

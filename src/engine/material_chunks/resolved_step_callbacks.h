@@ -24,7 +24,7 @@ struct ChunkTiles {
     const UnsafeTiles* all = nullptr;
 };
 
-inline Tile* get_tile_mut(const ChunkTiles& tiles, WorldTilePosition position) {
+[[gnu::always_inline]] inline Tile* get_tile_mut(const ChunkTiles& tiles, WorldTilePosition position) {
     if (tiles.chunk != nullptr) {
         const uint64_t x = static_cast<uint64_t>(position.x - tiles.chunk->origin.x);
         const uint64_t y = static_cast<uint64_t>(position.y - tiles.chunk->origin.y);
@@ -32,7 +32,8 @@ inline Tile* get_tile_mut(const ChunkTiles& tiles, WorldTilePosition position) {
     }
     return get_tile_mut(*tiles.all, position);
 }
-inline const Tile* get_tile(const ChunkTiles& tiles, WorldTilePosition position) {
+[[gnu::always_inline]] inline const Tile* get_tile(const ChunkTiles& tiles,
+                                                   WorldTilePosition position) {
     return get_tile_mut(tiles, position);
 }
 

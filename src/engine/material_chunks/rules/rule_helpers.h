@@ -25,6 +25,13 @@ constexpr WorldMaterialPosition world_cell(WorldMaterialPosition origin, uint64_
     return {origin.x + static_cast<int64_t>(x), origin.y + static_cast<int64_t>(y)};
 }
 
+// Whether a move's target is the own cell (the material only turned round or stays). Where
+// the target lies is a coin toss for a flowing liquid, so both coordinates are compared in one
+// test rather than one branch each.
+constexpr bool same_cell(const WorldMaterialPosition& a, const WorldMaterialPosition& b) {
+    return ((a.x ^ b.x) | (a.y ^ b.y)) == 0;
+}
+
 // Where a moving liquid or gas goes next, and the direction it keeps looking in. A target at
 // the own cell means the material only rewrites itself (it turned round).
 template <class Direction>
