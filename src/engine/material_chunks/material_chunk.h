@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -32,6 +33,10 @@ struct MaterialChunk {
     int32_t chunk_x = 0;
     int32_t chunk_y = 0;
     uint8_t parity = 0;  // scan direction, flipped by every step
+    // How many cells each region's task ran the last time the region was simulated (index as
+    // `regions`): the step starts each bucket with its busiest regions. Written by the step on
+    // its calling thread.
+    std::array<uint32_t, REGIONS_PER_CHUNK> cells_run{};
 
     // All cells empty, all regions inactive.
     MaterialChunk(int32_t chunk_x, int32_t chunk_y);

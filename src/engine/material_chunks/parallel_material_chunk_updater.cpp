@@ -1,6 +1,7 @@
 #include "engine/material_chunks/parallel_material_chunk_updater.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
 
 #include "engine/material_chunks/region_scan.h"
 #include "engine/material_chunks/unsafe_material_chunk.h"
@@ -36,9 +38,11 @@ std::vector<GatheredChunk> gather_active(MaterialChunkMap& chunks) {
         entry.position = chunk.position();
         entry.parity = chunk.parity;
         chunk.parity = chunk.parity == 0 ? 1 : 0;
-        for (UpdateRegion& region : chunk.regions) {
+        for (size_t i = 0; i < chunk.regions.size(); ++i) {
+            UpdateRegion& region = chunk.regions[i];
             if (!region.active) continue;
             entry.regions.push_back(region);
+            entry.cells_run.push_back(chunk.cells_run[i]);
             region.active = false;
         }
     }
@@ -163,8 +167,8 @@ std::vector<RegionElement> produce_element_list(const std::vector<GatheredChunk>
         const MaterialChunkView* view = views.views.get(chunk.position);
         if (view == nullptr) fatal("no material chunk view for " + to_string(chunk.position));
         chunk_views.push_back(view);
-        for (const UpdateRegion& region : chunk.regions) {
-            elements.push_back(RegionElement{view, region, chunk.parity});
+        for (size_t i = 0; i < chunk.regions.size(); ++i) {
+            elements.push_back(RegionElement{view, chunk.regions[i], chunk.parity, chunk.cells_run[i]});
         }
     }
     reset_gathered_marks(gathered, chunk_views);
@@ -190,43 +194,75 @@ size_t bucket_of(const RegionElement& element) {
 RegionBuckets produce_buckets(const std::vector<RegionElement>& elements) {
     RegionBuckets buckets;
     for (const RegionElement& element : elements) buckets[bucket_of(element)].push_back(element);
+    // A bucket lasts as long as its busiest region: starting with the busiest lets the others
+    // fill the threads around it.
+    for (auto& bucket : buckets) {
+        std::stable_sort(bucket.begin(), bucket.end(),
+                         [](const RegionElement& a, const RegionElement& b) {
+                             return a.cells_run > b.cells_run;
+                         });
+    }
     return buckets;
 }
 
 DirtyGrid update_region_task(const RegionElement& element, uint32_t tick,
                              const MaterialViewMap& views, const UnsafeTiles& tiles,
-                             ChaChaStreamCache& random_blocks) {
+                             ChaChaStreamCache& random_blocks, uint32_t& cells_run) {
     ChaCha12Rng rng(uint64_t{tick} * kSeedPerTick, random_blocks);
     const WorldMaterialPosition origin = region_world_origin(*element.view, element.region);
     DirtyGrid grid(origin.x - UPDATE_REGION_SIZE, origin.y - UPDATE_REGION_SIZE);
     UnsafeMaterialChunk access(*element.view, tiles, views, grid, rng);
-    update_region(access, tick, element.region, element.parity);
+    cells_run = update_region(access, tick, element.region, element.parity);
     return grid;
 }
 
-DirtyGrids iter_buckets(const RegionBuckets& buckets, uint32_t tick, const MaterialViewMap& views,
-                        const UnsafeTiles& tiles) {
+TaskResults iter_buckets(const RegionBuckets& buckets, uint32_t tick, const MaterialViewMap& views,
+                         const UnsafeTiles& tiles) {
     size_t total = 0;
     for (const auto& bucket : buckets) total += bucket.size();
-    DirtyGrids grids(total);
+    TaskResults results{DirtyGrids(total), std::vector<uint32_t>(total)};
 
     // Every task of the tick draws the same numbers: each thread makes them once.
     tbb::enumerable_thread_specific<ChaChaStreamCache> random_blocks;
     size_t offset = 0;
     for (const auto& bucket : buckets) {
-        // One task per region: regions differ widely in cost, so no batching.
-        tbb::parallel_for(
-            tbb::blocked_range<size_t>(0, bucket.size(), 1),
-            [&](const tbb::blocked_range<size_t>& range) {
-                for (size_t i = range.begin(); i != range.end(); ++i) {
-                    grids[offset + i].emplace(
-                        update_region_task(bucket[i], tick, views, tiles, random_blocks.local()));
-                }
-            },
-            tbb::simple_partitioner());
+        const auto run = [&](size_t i) {
+            results.grids[offset + i].emplace(update_region_task(
+                bucket[i], tick, views, tiles, random_blocks.local(), results.cells_run[offset + i]));
+        };
+        // One pool task per thread, each taking the next region not yet taken until none is
+        // left: a region costs thousands of cells, a hand-off one atomic increment.
+        const size_t threads = std::min(
+            bucket.size(), static_cast<size_t>(tbb::this_task_arena::max_concurrency()));
+        if (threads <= 1) {
+            for (size_t i = 0; i < bucket.size(); ++i) run(i);
+        } else {
+            std::atomic<size_t> next{0};
+            tbb::parallel_for(
+                size_t{0}, threads,
+                [&](size_t) {
+                    for (size_t i = next++; i < bucket.size(); i = next++) run(i);
+                },
+                tbb::simple_partitioner());
+        }
         offset += bucket.size();
     }
-    return grids;
+    return results;
+}
+
+void record_cells_run(MaterialChunkMap& chunks, const RegionBuckets& buckets,
+                      const std::vector<uint32_t>& cells_run) {
+    size_t i = 0;
+    for (const auto& bucket : buckets) {
+        for (const RegionElement& element : bucket) {
+            MaterialChunk* chunk = chunks.get({element.view->chunk_x, element.view->chunk_y});
+            if (chunk != nullptr) {
+                chunk->cells_run[element.region.row * REGIONS_PER_ROW + element.region.col] =
+                    cells_run[i];
+            }
+            ++i;
+        }
+    }
 }
 
 void apply_dirty_grid(MaterialChunkMap& chunks, const DirtyGrid& grid) {
@@ -275,11 +311,12 @@ void step_material_chunks(MaterialChunkMap& chunks, const StepCallbacks& table, 
     timers.produce_buckets.end();
 
     timers.iter_buckets.begin();
-    const DirtyGrids grids = iter_buckets(buckets, tick, views, tiles);
+    const TaskResults results = iter_buckets(buckets, tick, views, tiles);
     timers.iter_buckets.end();
 
     timers.apply_to_real.begin();
-    for (const std::optional<DirtyGrid>& grid : grids) apply_dirty_grid(chunks, *grid);
+    for (const std::optional<DirtyGrid>& grid : results.grids) apply_dirty_grid(chunks, *grid);
+    record_cells_run(chunks, buckets, results.cells_run);
     timers.apply_to_real.end();
 }
 

@@ -22,29 +22,39 @@ namespace duskmire {
 // parallel on the thread pool without locks. Each task records what it touched in its own
 // dirty grid; the grids are merged into the real regions on the calling thread at the end.
 
-// One chunk's active regions at the start of a step, with the chunk's parity before the flip.
+// One chunk's active regions at the start of a step, with the chunk's parity before the flip
+// and the cells each of those regions ran the last time it was simulated.
 struct GatheredChunk {
     ChunkPosition position;
     uint8_t parity = 0;
     std::vector<UpdateRegion> regions;
+    std::vector<uint32_t> cells_run;
 };
 
 // One region to simulate: the view of its chunk, its gathered rectangle and its chunk's
-// parity before the flip.
+// parity before the flip; `cells_run` estimates its cost for the order of its bucket.
 struct RegionElement {
     const MaterialChunkView* view = nullptr;
     UpdateRegion region;
     uint8_t parity = 0;
+    uint32_t cells_run = 0;
 };
 
 // The buckets in the order they run: (0, 0), (1, 0), (0, 1), (1, 1) by the parities of the
-// regions' world positions in region units.
+// regions' world positions in region units. Within a bucket the regions that ran the most
+// cells last time come first; the order within a bucket changes no result.
 inline constexpr size_t BUCKET_COUNT = 4;
 using RegionBuckets = std::array<std::vector<RegionElement>, BUCKET_COUNT>;
 
 // One grid per task, in bucket order and, within a bucket, in element order. Every entry is
 // filled once `iter_buckets` returns.
 using DirtyGrids = std::vector<std::optional<DirtyGrid>>;
+
+// What the tasks of a step leave: their grids, and the cells each ran, in the same order.
+struct TaskResults {
+    DirtyGrids grids;
+    std::vector<uint32_t> cells_run;
+};
 
 // Flips every chunk's parity and moves its active regions out (they become inactive).
 std::vector<GatheredChunk> gather_active(MaterialChunkMap& chunks);
@@ -75,14 +85,20 @@ WorldMaterialPosition region_world_origin(const MaterialChunkView& view, const U
 
 // Simulates one region with a generator seeded from the tick (the same numbers for every task
 // of a tick, whose blocks `random_blocks` keeps for the thread's next task) and returns the
-// cells it touched.
+// cells it touched; `cells_run` gets the number of cells whose rule it ran.
 DirtyGrid update_region_task(const RegionElement& element, uint32_t tick,
                              const MaterialViewMap& views, const UnsafeTiles& tiles,
-                             ChaChaStreamCache& random_blocks);
+                             ChaChaStreamCache& random_blocks, uint32_t& cells_run);
 
-// Runs the buckets one after another, the tasks of each in parallel.
-DirtyGrids iter_buckets(const RegionBuckets& buckets, uint32_t tick, const MaterialViewMap& views,
-                        const UnsafeTiles& tiles);
+// Runs the buckets one after another, the tasks of each in parallel: the pool's threads take
+// the bucket's regions in order, each the next one not yet taken, so the busiest start first
+// and no thread waits on a late one while others idle.
+TaskResults iter_buckets(const RegionBuckets& buckets, uint32_t tick, const MaterialViewMap& views,
+                         const UnsafeTiles& tiles);
+
+// Keeps the cells each task ran in its region's chunk, for the next step's bucket order.
+void record_cells_run(MaterialChunkMap& chunks, const RegionBuckets& buckets,
+                      const std::vector<uint32_t>& cells_run);
 
 // Merges a task's grid into the real regions of the chunks it covers.
 void apply_dirty_grid(MaterialChunkMap& chunks, const DirtyGrid& grid);

@@ -75,11 +75,13 @@ void update_cell(Access& access, uint64_t x, uint64_t y, Cell cell, uint32_t tic
 // bottom row left to right when `parity` is 1 (else right to left) and every row above in the
 // other direction of the row below it. Each cell is read when the scan reaches it, so a
 // material a rule moved further along the scan (marked AlreadyUpdated) is not run twice: the
-// search for the next cell to run starts afresh after every rule.
+// search for the next cell to run starts afresh after every rule. Returns the number of cells
+// whose rule ran.
 template <class Access>
-void update_region(Access& access, uint32_t tick, const UpdateRegion& region, uint8_t parity) {
+uint32_t update_region(Access& access, uint32_t tick, const UpdateRegion& region, uint8_t parity) {
     const ScanRectangle rect = grow_rectangle(region);
-    if (rect.min_y > rect.max_y || rect.min_x > rect.max_x) return;
+    if (rect.min_y > rect.max_y || rect.min_x > rect.max_x) return 0;
+    uint32_t cells_run = 0;
     const Cell* const cells = access.scan_cells(rect.max_x, rect.max_y);
     const uint64_t end_x = rect.max_x + 1;
     bool left_to_right = parity == 1;
@@ -89,15 +91,18 @@ void update_region(Access& access, uint32_t tick, const UpdateRegion& region, ui
             for (uint64_t x = first_not_updated(row, rect.min_x, end_x); x < end_x;
                  x = first_not_updated(row, x + 1, end_x)) {
                 update_cell(access, x, y, row[x], tick);
+                ++cells_run;
             }
         } else {
             for (uint64_t end = last_not_updated_end(row, rect.min_x, end_x); end > rect.min_x;
                  end = last_not_updated_end(row, rect.min_x, end - 1)) {
                 update_cell(access, end - 1, y, row[end - 1], tick);
+                ++cells_run;
             }
         }
         left_to_right = !left_to_right;
     }
+    return cells_run;
 }
 
 }  // namespace duskmire
