@@ -76,7 +76,7 @@ template <MaterialAccess Access>
 
 // Rewrites the own cell as `liquid` with the target's direction and moves it there.
 template <MaterialAccess Access>
-void move_liquid(Access& access, uint64_t x, uint64_t y, MaterialTag liquid,
+[[gnu::always_inline]] inline void move_liquid(Access& access, uint64_t x, uint64_t y, MaterialTag liquid,
                  const LiquidTarget& target) {
     access.set_material_here(x, y, Material{liquid, static_cast<uint8_t>(target.direction), 0});
     const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
