@@ -70,7 +70,8 @@ Run run_scene(const StartArea& area, const Scenario& scenario, uint64_t ticks, i
             run.load.regions += load.regions / static_cast<double>(ticks);
             const auto start = Clock::now();
             scene.step();
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             total_ms += ms;
             run.max_ms = std::max(run.max_ms, ms);
         }

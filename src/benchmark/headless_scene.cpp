@@ -48,8 +48,11 @@ HeadlessScene::HeadlessScene(const StartArea& area, const Scenario& scenario)
                                          chunk.position.y));
         world_->tiles.borrow_mut()->insert(chunk.position, chunk);
     }
-    for (const WallChunk& chunk : area.walls) world_->walls.borrow_mut()->insert(chunk.position, chunk);
-    hooks_.borrow_mut()->cell_changed_hooks.insert(CellChangeListener{fullness_, light_multiplier_});
+    for (const WallChunk& chunk : area.walls) {
+        world_->walls.borrow_mut()->insert(chunk.position, chunk);
+    }
+    hooks_.borrow_mut()->cell_changed_hooks.insert(
+        CellChangeListener{fullness_, light_multiplier_});
     for_each_start_chunk(
         [&](ChunkPosition p) { world_->materials.chunks.insert(p, MaterialChunk(p.x, p.y)); });
     build_scene(*world_, scenario);

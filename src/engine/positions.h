@@ -141,7 +141,8 @@ inline ChunkTilePosition WorldTilePosition::to_chunk_tile_position(WorldTilePosi
 }
 inline WorldMaterialPosition ChunkMaterialPosition::to_world_material_position(WorldMaterialPosition origin) const {
     constexpr uint64_t kMax = static_cast<uint64_t>(INT64_MAX);
-    if ((x | y) > kMax) [[unlikely]] invalid_chunk_material_position(*this);
+    if ((x | y) > kMax) [[unlikely]]
+        invalid_chunk_material_position(*this);
     return {origin.x + static_cast<int64_t>(x), origin.y + static_cast<int64_t>(y)};
 }
 }  // namespace duskmire

@@ -19,7 +19,9 @@ struct TileChunkView {
 
     // The record at a local index, or none past the end. Writable through a shared view.
     // `tile_count` is the length of `tiles`, so its one check covers both.
-    Tile* tile_at(uint64_t index) const { return index < tile_count ? tiles.data() + index : nullptr; }
+    Tile* tile_at(uint64_t index) const {
+        return index < tile_count ? tiles.data() + index : nullptr;
+    }
 };
 
 // The step's unchecked tile view: one `TileChunkView` per tile chunk, keyed by

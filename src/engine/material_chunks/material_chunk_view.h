@@ -80,15 +80,17 @@ inline MaterialChunkView::MaterialChunkView(MaterialChunk& chunk)
       chunk_x(chunk.chunk_x),
       chunk_y(chunk.chunk_y) {}
 
-[[gnu::always_inline]] inline size_t MaterialChunkView::checked_index(uint64_t x, uint64_t y) const {
+[[gnu::always_inline]] inline size_t MaterialChunkView::checked_index(uint64_t x,
+                                                                     uint64_t y) const {
     const uint64_t index = y * MATERIAL_CHUNK_SIZE + x;
     if (index >= cell_count) [[unlikely]]
         cell_out_of_bounds({x, y});
     return index;
 }
 
-[[gnu::always_inline]] inline void MaterialChunkView::set_record(
-    const ResolvedStepCallbacks& step, DirtyGrid& dirty, uint64_t x, uint64_t y, Cell record) const {
+[[gnu::always_inline]] inline void MaterialChunkView::set_record(const ResolvedStepCallbacks& step,
+                                                                DirtyGrid& dirty, uint64_t x,
+                                                                uint64_t y, Cell record) const {
     Cell& cell = at(x, y);
     const Cell previous = cell;
     cell = record;
@@ -117,7 +119,8 @@ inline Cell MaterialChunkView::take_material(const ResolvedStepCallbacks& step, 
 }
 
 [[gnu::always_inline]] inline bool MaterialChunkView::swap(const ResolvedStepCallbacks& step,
-                                                           DirtyGrid& dirty, ChunkMaterialPosition a,
+                                                           DirtyGrid& dirty,
+                                                           ChunkMaterialPosition a,
                                                            ChunkMaterialPosition b) const {
     Cell& cell_a = at(a.x, a.y);
     Cell& cell_b = at(b.x, b.y);

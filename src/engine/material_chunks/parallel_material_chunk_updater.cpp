@@ -168,7 +168,8 @@ std::vector<RegionElement> produce_element_list(const std::vector<GatheredChunk>
         if (view == nullptr) fatal("no material chunk view for " + to_string(chunk.position));
         chunk_views.push_back(view);
         for (size_t i = 0; i < chunk.regions.size(); ++i) {
-            elements.push_back(RegionElement{view, chunk.regions[i], chunk.parity, chunk.cells_run[i]});
+            elements.push_back(
+                RegionElement{view, chunk.regions[i], chunk.parity, chunk.cells_run[i]});
         }
     }
     reset_gathered_marks(gathered, chunk_views);
@@ -227,8 +228,9 @@ TaskResults iter_buckets(const RegionBuckets& buckets, uint32_t tick, const Mate
     size_t offset = 0;
     for (const auto& bucket : buckets) {
         const auto run = [&](size_t i) {
-            results.grids[offset + i].emplace(update_region_task(
-                bucket[i], tick, views, tiles, random_blocks.local(), results.cells_run[offset + i]));
+            results.grids[offset + i].emplace(update_region_task(bucket[i], tick, views, tiles,
+                                                                 random_blocks.local(),
+                                                                 results.cells_run[offset + i]));
         };
         // One pool task per thread, each taking the next region not yet taken until none is
         // left: a region costs thousands of cells, a hand-off one atomic increment.

@@ -85,7 +85,7 @@ WorldMaterialPosition region_world_origin(const MaterialChunkView& view, const U
 
 // Simulates one region with a generator seeded from the tick (the same numbers for every task
 // of a tick, whose blocks `random_blocks` keeps for the thread's next task) and returns the
-// cells it touched; `cells_run` gets the number of cells whose rule it ran.
+// cells it touched; `cells_run` gets the number of cells it ran.
 DirtyGrid update_region_task(const RegionElement& element, uint32_t tick,
                              const MaterialViewMap& views, const UnsafeTiles& tiles,
                              ChaChaStreamCache& random_blocks, uint32_t& cells_run);

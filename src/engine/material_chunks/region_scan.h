@@ -76,7 +76,7 @@ void update_cell(Access& access, uint64_t x, uint64_t y, Cell cell, uint32_t tic
 // other direction of the row below it. Each cell is read when the scan reaches it, so a
 // material a rule moved further along the scan (marked AlreadyUpdated) is not run twice: the
 // search for the next cell to run starts afresh after every rule. Returns the number of cells
-// whose rule ran.
+// run (stone and mask cells count, though they have no rule).
 template <class Access>
 uint32_t update_region(Access& access, uint32_t tick, const UpdateRegion& region, uint8_t parity) {
     const ScanRectangle rect = grow_rectangle(region);

@@ -24,11 +24,14 @@ struct ChunkTiles {
     const UnsafeTiles* all = nullptr;
 };
 
-[[gnu::always_inline]] inline Tile* get_tile_mut(const ChunkTiles& tiles, WorldTilePosition position) {
+[[gnu::always_inline]] inline Tile* get_tile_mut(const ChunkTiles& tiles,
+                                                 WorldTilePosition position) {
     if (tiles.chunk != nullptr) {
         const uint64_t x = static_cast<uint64_t>(position.x - tiles.chunk->origin.x);
         const uint64_t y = static_cast<uint64_t>(position.y - tiles.chunk->origin.y);
-        if (x < TILE_CHUNK_SIZE && y < TILE_CHUNK_SIZE) return tiles.chunk->tile_at(x + y * TILE_CHUNK_SIZE);
+        if (x < TILE_CHUNK_SIZE && y < TILE_CHUNK_SIZE) {
+            return tiles.chunk->tile_at(x + y * TILE_CHUNK_SIZE);
+        }
     }
     return get_tile_mut(*tiles.all, position);
 }
@@ -159,7 +162,8 @@ private:
 
     LightCellPosition light_cell(uint64_t x, uint64_t y) const {
         if (light_shift_ >= 0) [[likely]] {
-            return {(x * MATERIAL_CELL_SIZE) >> light_shift_, (y * MATERIAL_CELL_SIZE) >> light_shift_};
+            return {(x * MATERIAL_CELL_SIZE) >> light_shift_,
+                    (y * MATERIAL_CELL_SIZE) >> light_shift_};
         }
         return light_cell_position(x, y, light_multiplier_);  // fatal for an unusable multiplier
     }

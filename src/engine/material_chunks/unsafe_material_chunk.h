@@ -190,7 +190,8 @@ private:
     const ResolvedStepCallbacks step_;
     DirtyGrid& dirty_;
     ChaCha12Rng& rng_;
-    std::array<const MaterialChunkView*, 9> near_{};  // chunk (x + dx, y + dy) at 3 (dy + 1) + dx + 1
+    // The views of chunk (x + dx, y + dy) around the own chunk (x, y), at 3 (dy + 1) + dx + 1.
+    std::array<const MaterialChunkView*, 9> near_{};
 };
 
 }  // namespace duskmire

@@ -2,6 +2,9 @@
 
 #include <tbb/task_arena.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/material_chunks/parallel_material_chunk_updater.h"
 #include "engine/material_chunks/region_scan.h"
 #include "engine/material_chunks/rules/granular_rules.h"
@@ -234,6 +237,42 @@ TEST(MaterialStep, BucketsFollowTheRegionsWorldParity) {
     EXPECT_EQ(bucket({-1, 0}, 15, 0), 1u);  // world x -64: (1, 0)
     for (uint64_t col = 0; col < 15; ++col) EXPECT_NE(bucket({0, 0}, col, 3), bucket({0, 0}, col + 1, 3));
     EXPECT_NE(bucket({0, 0}, 4, 15), bucket({0, 1}, 4, 0));
+}
+
+TEST(MaterialStep, EachBucketStartsWithTheRegionsThatRanTheMostCellsLastTime) {
+    SimWorld sim;
+    sim.add_chunk(0, 0);
+    FullnessView fullness;
+    const StepCallbacks table = make_step_callbacks(fullness);
+    const UnsafeTiles no_tiles(tile_chunk_key);
+    const MaterialViewMap views = make_unsafe_chunks(sim.world().materials.chunks, table, no_tiles);
+    // Regions (0, 0), (2, 0), (4, 0) and (6, 0) share bucket (0, 0); (1, 0) lies in (1, 0).
+    std::vector<RegionElement> elements;
+    for (const auto& [col, cells_run] : {std::pair<uint64_t, uint32_t>{0, 3}, {2, 9}, {1, 50},
+                                         {4, 0}, {6, 9}}) {
+        UpdateRegion region;
+        region.col = col;
+        elements.push_back(RegionElement{views.views.get({0, 0}), region, 0, cells_run});
+    }
+    const RegionBuckets buckets = produce_buckets(elements);
+    std::vector<uint64_t> order;
+    for (const RegionElement& element : buckets[0]) order.push_back(element.region.col);
+    EXPECT_EQ(order, (std::vector<uint64_t>{2, 6, 0, 4}));  // ties keep their order
+    ASSERT_EQ(buckets[1].size(), 1u);
+}
+
+TEST(MaterialStep, TheCellsEachRegionRanAreKeptForTheNextStep) {
+    SimWorld sim;
+    sim.add_chunk(0, 0);
+    for (const int64_t x : {70, 80, 90}) sim.put(x, 100, kSand);  // region (1, 1)
+    sim.put(300, 10, kStone);  // region (4, 0): run too, though stone has no rule
+    sim.step();
+    const MaterialChunk& chunk = sim.chunk_at(0, 0);
+    EXPECT_EQ(chunk.cells_run[1 * REGIONS_PER_ROW + 1], 3u);
+    EXPECT_EQ(chunk.cells_run[0 * REGIONS_PER_ROW + 4], 1u);
+    EXPECT_EQ(chunk.cells_run[0 * REGIONS_PER_ROW + 5], 0u);
+    sim.step();  // the grains fell a cell and ran again
+    EXPECT_EQ(chunk.cells_run[1 * REGIONS_PER_ROW + 1], 3u);
 }
 
 TEST(MaterialStep, TaskOfTheChunksFirstRegionRecordsTheLeftNeighbourChunk) {

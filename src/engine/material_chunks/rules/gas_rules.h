@@ -38,8 +38,9 @@ std::optional<GasTarget> gas_target(Access& access, int8_t direction, uint64_t x
 
 // Rewrites the own cell as `material` and moves it to the target cell.
 template <MaterialAccess Access>
-[[gnu::always_inline]] inline void move_gas(Access& access, uint64_t x, uint64_t y, Material material,
-              const WorldMaterialPosition& target) {
+[[gnu::always_inline]] inline void move_gas(Access& access, uint64_t x, uint64_t y,
+                                            Material material,
+                                            const WorldMaterialPosition& target) {
     access.set_material_here(x, y, material);
     const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
     if (!same_cell(target, own)) access.swap_here_with(x, y, target.x, target.y);

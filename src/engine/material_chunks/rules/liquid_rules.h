@@ -76,8 +76,8 @@ template <MaterialAccess Access>
 
 // Rewrites the own cell as `liquid` with the target's direction and moves it there.
 template <MaterialAccess Access>
-[[gnu::always_inline]] inline void move_liquid(Access& access, uint64_t x, uint64_t y, MaterialTag liquid,
-                 const LiquidTarget& target) {
+[[gnu::always_inline]] inline void move_liquid(Access& access, uint64_t x, uint64_t y,
+                                               MaterialTag liquid, const LiquidTarget& target) {
     access.set_material_here(x, y, Material{liquid, static_cast<uint8_t>(target.direction), 0});
     const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
     if (!same_cell(target.cell, own)) access.swap_here_with(x, y, target.cell.x, target.cell.y);

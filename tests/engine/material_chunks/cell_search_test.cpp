@@ -1,0 +1,96 @@
+#include "engine/material_chunks/cell_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace duskmire {
+namespace {
+
+constexpr Cell kNotUpdated = 0x00000006u;   // water, state 0
+constexpr Cell kUpdated = 0x01000006u;      // water, state 1
+constexpr Cell kEmptyTagZero = 0x02000000u;  // empty, whatever bytes 0 to 2 hold
+
+// A row written as text: 'n' not yet updated, 'u' updated, '.' empty.
+std::vector<Cell> row_of(const std::string& text) {
+    std::vector<Cell> row;
+    for (const char c : text) {
+        row.push_back(c == 'n' ? kNotUpdated : c == 'u' ? kUpdated : kEmptyTagZero);
+    }
+    return row;
+}
+
+// Every cell the searches find in [from, to), collected as the scan's loops do: forward, backward
+// and, for comparison, one cell at a time.
+std::vector<uint64_t> forward(const std::vector<Cell>& row, uint64_t from, uint64_t to) {
+    std::vector<uint64_t> found;
+    for (uint64_t x = first_not_updated(row.data(), from, to); x < to;
+         x = first_not_updated(row.data(), x + 1, to)) {
+        found.push_back(x);
+    }
+    return found;
+}
+std::vector<uint64_t> backward(const std::vector<Cell>& row, uint64_t from, uint64_t to) {
+    std::vector<uint64_t> found;
+    for (uint64_t end = last_not_updated_end(row.data(), from, to); end > from;
+         end = last_not_updated_end(row.data(), from, end - 1)) {
+        found.push_back(end - 1);
+    }
+    return found;
+}
+std::vector<uint64_t> one_by_one(const std::vector<Cell>& row, uint64_t from, uint64_t to) {
+    std::vector<uint64_t> found;
+    for (uint64_t x = from; x < to; ++x) {
+        if (cell_is_not_updated(row[x])) found.push_back(x);
+    }
+    return found;
+}
+
+struct SearchCase {
+    const char* name;
+    const char* row;
+    uint64_t from;
+    uint64_t to;
+};
+
+// Rows shorter and longer than the four cells searched at once, hits at both ends, at group
+// edges and nowhere, and ranges that start and end inside a group.
+const SearchCase kCases[] = {
+    {"empty range", "nnnn", 2, 2},
+    {"one cell", "n", 0, 1},
+    {"nothing to run", "..uu..uu.u.", 0, 11},
+    {"every cell", "nnnnnnnnn", 0, 9},
+    {"ends only", "n.........n", 0, 11},
+    {"group edges", "...nn...n..n...n", 0, 16},
+    {"inside a group", "nnnnnnnnnnnn", 3, 10},
+    {"range past the hits", "..n..u..n..", 3, 8},
+    {"mixed", "u.n.uuu.....n.u", 1, 15},
+};
+
+TEST(CellSearch, FindsExactlyTheCellsNotYetUpdatedInScanOrder) {
+    for (const SearchCase& c : kCases) {
+        const std::vector<Cell> row = row_of(c.row);
+        const std::vector<uint64_t> expected = one_by_one(row, c.from, c.to);
+        EXPECT_EQ(forward(row, c.from, c.to), expected) << c.name;
+        const std::vector<uint64_t> reversed(expected.rbegin(), expected.rend());
+        EXPECT_EQ(backward(row, c.from, c.to), reversed) << c.name;
+    }
+}
+
+TEST(CellSearch, ReadsTheRowAsItIsWhenCalled) {
+    // A rule that moves a material further along the row marks it updated: the next search
+    // passes over it; one that writes a not-yet-updated cell ahead gets it run.
+    std::vector<Cell> row = row_of("n...n...n");
+    EXPECT_EQ(first_not_updated(row.data(), 0, 9), 0u);
+    row[4] = kUpdated;
+    row[6] = kNotUpdated;
+    EXPECT_EQ(first_not_updated(row.data(), 1, 9), 6u);
+    EXPECT_EQ(last_not_updated_end(row.data(), 0, 9), 9u);
+    row[8] = kEmptyTagZero;
+    EXPECT_EQ(last_not_updated_end(row.data(), 0, 9), 7u);
+}
+
+}  // namespace
+}  // namespace duskmire

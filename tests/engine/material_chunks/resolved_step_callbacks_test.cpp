@@ -1,0 +1,136 @@
+#include "engine/material_chunks/resolved_step_callbacks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/fullness_grid.h"
+#include "engine/light_position.h"
+#include "engine/material_chunks/parallel_material_chunk_updater.h"
+#include "engine/material_chunks/sim_world.h"
+#include "engine/material_kind.h"
+
+namespace duskmire {
+namespace {
+
+using testing_support::SimWorld;
+
+// A small world where every step callback has work, across the border of two chunks: water and
+// sand falling onto dirt blocks, acid on a stone floor (masks blocks and counts them down),
+// methane around a wooden wall with fires in it (masks wood, lights cells, sends sparks and
+// smoke up).
+class StepTableWorld {
+public:
+    static constexpr uint64_t kLightMultiplier = 2;
+
+    StepTableWorld() {
+        for (const int32_t x : {0, 1}) {
+            sim.add_chunk(x, 0);
+            grids.emplace_back(fullness_side(kLightMultiplier), x, 0);
+        }
+        for (int64_t tx = 120; tx < 136; ++tx) sim.set_block(TileKind::Stone, tx, 40);
+        for (int64_t tx = 120; tx < 136; tx += 3) sim.set_block(TileKind::Dirt, tx, 30);
+        for (int64_t ty = 32; ty < 40; ++ty) sim.set_block(TileKind::Wood, 128, ty);
+        for (int64_t x = 960; x < 1090; ++x) {
+            for (int64_t y = 200; y < 230; ++y) {
+                const int64_t band = (x / 7 + y / 5) % 3;
+                if (band == 0) sim.put_kind(x, y, MaterialKind::Water);
+                if (band == 1) sim.put_kind(x, y, MaterialKind::Sand);
+            }
+            const MaterialKind low = x < 1020 ? MaterialKind::Acid : MaterialKind::Methane;
+            for (int64_t y = 290; y < 320; ++y) sim.put_kind(x, y, low);
+        }
+        sim.put_kind(1020, 300, MaterialKind::Fire);
+        sim.put_kind(1030, 310, MaterialKind::Fire);
+    }
+
+    // One tick of the material step with `table` over this world's grids.
+    void step(StepCallbacks (*make_table)(FullnessView&)) {
+        FullnessView fullness;
+        fullness.light_multiplier = kLightMultiplier;
+        for (FullnessGrid& grid : grids) {
+            fullness.grids.insert({grid.chunk_x, grid.chunk_y}, grid.view());
+        }
+        const StepCallbacks table = make_table(fullness);
+        World& world = sim.world();
+        ++world.tick;
+        auto tile_map = world.tiles.borrow_mut();
+        const UnsafeTiles tiles = make_unsafe_tiles(*tile_map);
+        step_material_chunks(world.materials.chunks, table, world.tick, tiles,
+                             world.material_step_timers);
+    }
+
+    bool lit() const {
+        for (const FullnessGrid& grid : grids) {
+            for (const FullnessCell& cell : grid.cells) {
+                if (cell.light[0] != 0) return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<uint64_t> fullness_counts() const {
+        std::vector<uint64_t> counts;
+        for (const FullnessGrid& grid : grids) {
+            for (const FullnessCell& cell : grid.cells) {
+                counts.push_back(cell.count);
+                counts.push_back(static_cast<uint64_t>(static_cast<uint32_t>(cell.light[0])));
+                counts.push_back(static_cast<uint64_t>(static_cast<uint32_t>(cell.light[1])));
+            }
+        }
+        return counts;
+    }
+    std::vector<Tile> tiles() {
+        std::vector<Tile> all;
+        const auto map = sim.world().tiles.borrow();
+        for (const auto& [key, chunk] : *map) {
+            all.insert(all.end(), chunk.tiles.begin(), chunk.tiles.end());
+        }
+        return all;
+    }
+
+    SimWorld sim;
+    std::vector<FullnessGrid> grids;
+};
+
+// The engine's own callbacks behind a forwarding `on_material_set`: the table is no longer the
+// engine's, so every notification goes through the function pointers, as a listener's would.
+void forward_material_set(const UnsafeTiles& tiles, int32_t chunk_x, int32_t chunk_y,
+                          uint64_t x, uint64_t y, OptionalMaterial material) {
+    static FullnessView none;
+    make_step_callbacks(none).on_material_set(tiles, chunk_x, chunk_y, x, y, material);
+}
+StepCallbacks forwarding_table(FullnessView& fullness) {
+    StepCallbacks table = make_step_callbacks(fullness);
+    table.on_material_set = forward_material_set;
+    return table;
+}
+
+TEST(ResolvedStepCallbacks, OnlyTheEnginesOwnTableRunsInline) {
+    FullnessView fullness;
+    EXPECT_TRUE(has_engine_callbacks(make_step_callbacks(fullness)));
+    EXPECT_FALSE(has_engine_callbacks(forwarding_table(fullness)));
+}
+
+TEST(ResolvedStepCallbacks, InlineRulesLeaveTheWorldAsTheTablesFunctionsDo) {
+    StepTableWorld inline_world;
+    StepTableWorld table_world;
+    for (int tick = 1; tick <= 90; ++tick) {
+        inline_world.step(make_step_callbacks);
+        table_world.step(forwarding_table);
+        if (tick % 15 != 0) continue;
+        ASSERT_EQ(inline_world.sim.snapshot(), table_world.sim.snapshot()) << "tick " << tick;
+        ASSERT_EQ(inline_world.fullness_counts(), table_world.fullness_counts()) << "tick " << tick;
+        ASSERT_EQ(inline_world.tiles(), table_world.tiles()) << "tick " << tick;
+    }
+    // The world did what the inline paths skip or shortcut: masks counted down, fires lit.
+    const std::vector<Tile> tiles = inline_world.tiles();
+    int masked = 0;
+    for (const Tile& tile : tiles) masked += tile.masked.is_masked() ? 1 : 0;
+    EXPECT_GT(masked, 0);
+    EXPECT_TRUE(inline_world.lit());
+}
+
+}  // namespace
+}  // namespace duskmire
