@@ -290,21 +290,25 @@ bool VulkanRenderer::recreate_size_dependent_parts() {
 void VulkanRenderer::prepare_layers(const FrameWorld& world, float player_x, float player_y,
                                     double camera_x, double camera_y) {
     const VisibleArea area = compute_visible_area(camera_x, camera_y, VISIBLE_MARGIN_TILES);
-    // Each stage hands the visible area (or the player's window position) to its layer.
+    // Each stage hands the visible area (or the player's window position) to its layer; an
+    // absent layer leaves its stage empty, as in `record_frame`.
     parts_.prep_timers.tile.begin();
-    parts_.layers.tile->scan_pass(area, world.tiles);
+    if (parts_.layers.tile) parts_.layers.tile->scan_pass(area, world.tiles);
     parts_.prep_timers.tile.end();
     parts_.prep_timers.light.begin();
-    parts_.layers.lighting->update(area, world.tiles, world.walls, world.fullness);
+    if (parts_.layers.lighting) parts_.layers.lighting->update(area, world.tiles, world.walls, world.fullness);
     parts_.prep_timers.light.end();
     parts_.prep_timers.wall.begin();
-    parts_.layers.wall->scan_pass(area, world.walls);
+    if (parts_.layers.wall) {
+        parts_.layers.wall->scan_pass(area, world.walls);
+        if (parts_.layers.tile) parts_.layers.wall->hide_behind(parts_.layers.tile->opaque_cover());
+    }
     parts_.prep_timers.wall.end();
     parts_.prep_timers.player.begin();
-    parts_.layers.player->set_screen_position(player_x, player_y);
+    if (parts_.layers.player) parts_.layers.player->set_screen_position(player_x, player_y);
     parts_.prep_timers.player.end();
     parts_.prep_timers.material.begin();
-    parts_.layers.material->update(area, world.materials.chunks);
+    if (parts_.layers.material) parts_.layers.material->update(area, world.materials.chunks);
     parts_.prep_timers.material.end();
 }
 
@@ -314,8 +318,10 @@ void VulkanRenderer::draw_mask_pass(WindowSize size) {
     builder.begin_render_pass(parts_.mask.framebuffer, MASK_PASS_CLEAR_COLOR);
     // The view's cells, mask cells in opaque blue, for the tile layer's masked blocks.
     parts_.draw_timers.material.begin();
-    parts_.layers.material->draw(*parts_.memory_allocator, static_cast<float>(size.width),
-                           static_cast<float>(size.height), builder, true);
+    if (parts_.layers.material) {
+        parts_.layers.material->draw(*parts_.memory_allocator, static_cast<float>(size.width),
+                                     static_cast<float>(size.height), builder, true);
+    }
     parts_.draw_timers.material.end();
     builder.end_render_pass();
     gpu::submit_and_wait(*parts_.queue, builder.build(), "Failed to execute the mask pass");

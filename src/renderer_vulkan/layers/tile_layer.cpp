@@ -7,6 +7,7 @@
 #include "renderer_vulkan/gpu/queue.h"
 #include "renderer_vulkan/layers/layer_draw.h"
 #include "renderer_vulkan/load_texture.h"
+#include "renderer_vulkan/picture_blending.h"
 #include "renderer_vulkan/picture_stack.h"
 #include "shaders/spirv.h"
 
@@ -36,7 +37,8 @@ TilePictureScales picture_scales(const TilePictures& pictures) {
 std::shared_ptr<gpu::GraphicsPipeline> create_tile_pipeline(
     const std::shared_ptr<gpu::Device>& device, std::shared_ptr<gpu::ShaderModule> vertex,
     std::shared_ptr<gpu::ShaderModule> geometry, std::shared_ptr<gpu::ShaderModule> fragment,
-    const std::shared_ptr<gpu::RenderPass>& render_pass) {
+    const std::shared_ptr<gpu::RenderPass>& render_pass,
+    const VkPipelineColorBlendAttachmentState& blend) {
     gpu::GraphicsPipelineDesc desc;
     desc.stages = {{VK_SHADER_STAGE_VERTEX_BIT, std::move(vertex)},
                    {VK_SHADER_STAGE_GEOMETRY_BIT, std::move(geometry)},
@@ -48,7 +50,7 @@ std::shared_ptr<gpu::GraphicsPipeline> create_tile_pipeline(
         {2, 0, VK_FORMAT_R32_UINT, offsetof(TileVertex, masked)},
     };
     desc.topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
-    desc.blend = gpu::alpha_blending();
+    desc.blend = blend;
     desc.descriptor_sets = {{
         {kSamplerBinding, VK_DESCRIPTOR_TYPE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT},
         {kTexturesBinding, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_FRAGMENT_BIT},
@@ -68,13 +70,18 @@ TilePictures load_tile_textures(const std::vector<uint32_t>& kinds,
                                 gpu::MemoryAllocator& memory_allocator) {
     std::vector<Picture> pictures;
     pictures.reserve(kinds.size());
+    OpaqueFrames opaque;
+    std::array<bool, 6> binary_alpha{};
     for (const uint32_t kind : kinds) {
         const auto frames = static_cast<uint32_t>(TILE_FRAMES[kind]);
         pictures.push_back(read_picture(TILE_TEXTURE_PATHS[kind],
                                         picture_limits(*memory_allocator.device(), frames)));
+        opaque.kinds[kind] = opaque_frames(pictures.back(), frames);
+        binary_alpha[kind] = has_binary_alpha(pictures.back());
     }
     const PictureStack stack = stack_pictures(pictures);
-    return {upload_picture_stack(builder, memory_allocator, stack), stack.scales};
+    return {upload_picture_stack(builder, memory_allocator, stack), stack.scales, std::move(opaque),
+            binary_alpha};
 }
 
 TileLayer::TileLayer(const RenderContext& context, std::shared_ptr<gpu::ImageView> mask_view) {
@@ -96,8 +103,20 @@ TileLayer::TileLayer(const RenderContext& context, std::shared_ptr<gpu::ImageVie
         std::span<const TilePictureScales>(&scales, 1));
     sampler_ = gpu::Sampler::create(device, gpu::SamplerDesc{});
     mask_sampler_ = gpu::Sampler::create(device, gpu::SamplerDesc{});
-    pipeline_ = create_tile_pipeline(device, std::move(vertex), std::move(geometry),
-                                     std::move(fragment), context.render_pass);
+    // Without partly transparent texels blending changes no pixel: the fragment stage
+    // discards the transparent ones and an opaque one replaces the pixel. The torches are
+    // drawn apart from the other kinds, so each draw blends only if its pictures need it.
+    const auto blending = [&](std::initializer_list<uint32_t> kinds) {
+        for (const uint32_t kind : kinds) {
+            if (!pictures_.binary_alpha[kind]) return gpu::alpha_blending();
+        }
+        return gpu::no_blending();
+    };
+    pipeline_ = create_tile_pipeline(device, vertex, geometry, fragment, context.render_pass,
+                                     blending({1, 2, 3, 4}));
+    back_pipeline_ = create_tile_pipeline(device, std::move(vertex), std::move(geometry),
+                                          std::move(fragment), context.render_pass,
+                                          blending({5}));
     descriptor_set_ = create_descriptor_set(*context.descriptor_set_allocator, mask_view);
     gpu::submit_and_wait(*context.queue, uploads.build(), "Failed to upload the tile pictures");
 
@@ -128,6 +147,8 @@ void TileLayer::resize(uint32_t tiles_w, uint32_t tiles_h, float window_width,
 
 void TileLayer::scan_pass(const VisibleArea& area, const TileMap& tiles) {
     instances_.scan(area, tiles);
+    cover_tiles(instances_.front(), instances_.back(), instances_.view_size(), instances_.origin(),
+                pictures_.opaque, cover_);
 }
 
 TilePushConstants TileLayer::push_constants(float window_width, float window_height) const {
@@ -148,18 +169,21 @@ TilePushConstants tile_push_constants(TileViewSize size, WindowPixelPosition off
 
 void TileLayer::draw(gpu::MemoryAllocator& memory_allocator, float window_width,
                      float window_height, gpu::CommandBufferBuilder& builder) const {
-    draw_points(instances_.front(), memory_allocator, window_width, window_height, builder);
+    draw_points(instances_.front(), pipeline_, memory_allocator, window_width, window_height,
+                builder);
 }
 
 void TileLayer::draw_back(gpu::MemoryAllocator& memory_allocator, float window_width,
                           float window_height, gpu::CommandBufferBuilder& builder) const {
-    draw_points(instances_.back(), memory_allocator, window_width, window_height, builder);
+    draw_points(instances_.back(), back_pipeline_, memory_allocator, window_width, window_height,
+                builder);
 }
 
 void TileLayer::draw_points(const std::vector<TileVertex>& points,
+                            const std::shared_ptr<gpu::GraphicsPipeline>& pipeline,
                             gpu::MemoryAllocator& memory_allocator, float window_width,
                             float window_height, gpu::CommandBufferBuilder& builder) const {
-    record_layer_draw(builder, memory_allocator, viewport_, pipeline_, descriptor_set_,
+    record_layer_draw(builder, memory_allocator, viewport_, pipeline, descriptor_set_,
                       push_constants(window_width, window_height),
                       std::span<const TileVertex>(points));
 }

@@ -17,6 +17,7 @@
 #include "renderer_vulkan/gpu/shader_module.h"
 #include "renderer_vulkan/projection.h"
 #include "renderer_vulkan/render_context.h"
+#include "renderer_vulkan/layers/tile_cover.h"
 #include "renderer_vulkan/layers/tile_instances.h"
 #include "renderer_vulkan/visible_area.h"
 
@@ -41,6 +42,9 @@ static_assert(offsetof(TilePushConstants, frames) == 80);
 struct TilePictures {
     std::shared_ptr<gpu::ImageView> view;
     std::vector<std::array<float, 2>> scales;
+    OpaqueFrames opaque;        // the frames that hide what lies behind them
+    // Per kind (index = `tile_id`): every texel opaque or fully transparent.
+    std::array<bool, 6> binary_alpha{};
 };
 
 // The strips' shares of their layers as the geometry stage reads them (`TilePictureScales`,
@@ -78,21 +82,27 @@ public:
                    float window_height, gpu::CommandBufferBuilder& builder) const;
 
     const TileInstances& instances() const { return instances_; }
+    // The view positions this frame's blocks cover with opaque texels (set by `scan_pass`).
+    const TileCover& opaque_cover() const { return cover_; }
 
 private:
-    void draw_points(const std::vector<TileVertex>& points, gpu::MemoryAllocator& memory_allocator,
+    void draw_points(const std::vector<TileVertex>& points,
+                     const std::shared_ptr<gpu::GraphicsPipeline>& pipeline,
+                     gpu::MemoryAllocator& memory_allocator,
                      float window_width, float window_height,
                      gpu::CommandBufferBuilder& builder) const;
     std::shared_ptr<gpu::DescriptorSet> create_descriptor_set(
         gpu::DescriptorSetAllocator& allocator, std::shared_ptr<gpu::ImageView> mask_view) const;
 
-    std::shared_ptr<gpu::GraphicsPipeline> pipeline_;
+    std::shared_ptr<gpu::GraphicsPipeline> pipeline_;       // the front blocks
+    std::shared_ptr<gpu::GraphicsPipeline> back_pipeline_;  // the torches
     std::shared_ptr<gpu::DescriptorSet> descriptor_set_;
     TilePictures pictures_;                           // kinds 1 to 5
     std::shared_ptr<gpu::Buffer> picture_scales_;    // uniform `TilePictureScales`
     std::shared_ptr<gpu::Sampler> sampler_;
     std::shared_ptr<gpu::Sampler> mask_sampler_;
     TileInstances instances_;
+    TileCover cover_;
     VkViewport viewport_{};
 };
 
@@ -105,7 +115,8 @@ TilePushConstants tile_push_constants(TileViewSize view_size, WindowPixelPositio
 std::shared_ptr<gpu::GraphicsPipeline> create_tile_pipeline(
     const std::shared_ptr<gpu::Device>& device, std::shared_ptr<gpu::ShaderModule> vertex,
     std::shared_ptr<gpu::ShaderModule> geometry, std::shared_ptr<gpu::ShaderModule> fragment,
-    const std::shared_ptr<gpu::RenderPass>& render_pass);
+    const std::shared_ptr<gpu::RenderPass>& render_pass,
+    const VkPipelineColorBlendAttachmentState& blend);
 
 // For each kind in order, the picture of `TILE_TEXTURE_PATHS` (read as `load_texture` reads
 // it, with its messages, and at least one column per frame of `TILE_FRAMES`) as one layer of

@@ -52,11 +52,18 @@ WallLayer::WallLayer(const RenderContext& context) {
 void WallLayer::resize(uint32_t tiles_w, uint32_t tiles_h, float window_width,
                        float window_height) {
     instances_.resize(tiles_w, tiles_h);
+    drawn_ = instances_.walls();
     viewport_ = {0.0f, 0.0f, window_width, window_height, 0.0f, 1.0f};
 }
 
 void WallLayer::scan_pass(const VisibleArea& area, const WallMap& walls) {
     instances_.scan(area, walls);
+    drawn_ = instances_.walls();
+}
+
+void WallLayer::hide_behind(const TileCover& cover) {
+    hide_covered_walls(instances_.walls(), instances_.view_size(), instances_.origin(), cover,
+                       drawn_);
 }
 
 WallPushConstants WallLayer::push_constants(float window_width, float window_height) const {
@@ -80,7 +87,7 @@ void WallLayer::draw(gpu::MemoryAllocator& memory_allocator, float window_width,
                      float window_height, gpu::CommandBufferBuilder& builder) const {
     record_layer_draw(builder, memory_allocator, viewport_, pipeline_, descriptor_set_,
                       push_constants(window_width, window_height),
-                      std::span<const WallVertex>(instances_.walls()));
+                      std::span<const WallVertex>(drawn_));
 }
 
 }  // namespace duskmire

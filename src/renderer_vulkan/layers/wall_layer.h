@@ -11,6 +11,7 @@
 #include "renderer_vulkan/gpu/memory_allocator.h"
 #include "renderer_vulkan/gpu/pipeline.h"
 #include "renderer_vulkan/gpu/shader_module.h"
+#include "renderer_vulkan/layers/tile_cover.h"
 #include "renderer_vulkan/layers/view_grid.h"
 #include "renderer_vulkan/layers/wall_instances.h"
 #include "renderer_vulkan/projection.h"
@@ -54,6 +55,10 @@ public:
     // Rewrites every point for the frame's visible area.
     void scan_pass(const VisibleArea& area, const WallMap& walls);
 
+    // Leaves out of this frame's draw the walls that the blocks of `cover` hide entirely (after
+    // `scan_pass`; a cover of another view hides nothing).
+    void hide_behind(const TileCover& cover);
+
     WallPushConstants push_constants(float window_width, float window_height) const;
 
     // Records the walls into the render pass that `builder` has begun.
@@ -61,11 +66,14 @@ public:
               gpu::CommandBufferBuilder& builder) const;
 
     const WallInstances& instances() const { return instances_; }
+    // The points the next draw sends: the scanned walls but those hidden.
+    const std::vector<WallVertex>& drawn() const { return drawn_; }
 
 private:
     std::shared_ptr<gpu::GraphicsPipeline> pipeline_;
     std::shared_ptr<gpu::DescriptorSet> descriptor_set_;  // holds the picture and the sampler
     WallInstances instances_;
+    std::vector<WallVertex> drawn_;
     VkViewport viewport_{};
 };
 

@@ -1,0 +1,259 @@
+// Frame-cost report: where a frame's time goes on this machine's Vulkan driver. Renders the
+// game's generated start area (tiles and walls from its seed, sand, water and smoke cells
+// around the landing place, the player in the middle of the window) with the real renderer,
+// first with no layer at all (the clear-only frame), then adding the layers one at a time in
+// their drawing order, and last with every layer. Each frame is rendered, presented and waited
+// for, as the game's loop does with one frame in flight.
+//
+// One row per configuration: the median and the range of the whole frame (render call plus the
+// wait for its fence), the median render call, and the means of the renderer's own stage timers
+// over the same frames ("Obtain Image", the five prep stages, "Update Framebuffer" (recording)
+// and "Buffer Execution" (submit and present)). The step from one row to the next is the cost
+// of the added layer; "x clear" is the frame over the clear-only frame.
+//
+// It prints; it asserts nothing. Run it in the window size to report, e.g.
+//   scripts/run_headless.sh --size 800x600 -- sh -c 'cd build/run && ../bench/frame_cost'
+// Usage: frame_cost [--frames N] [--row R] [--pool-threads N] [--at X,Y]
+//   default: 240 frames per row, after 30 not counted; --row R: row R alone (0 clear only to
+//   7 every layer), e.g. for a profiler; --pool-threads N: the thread pool limited to N threads;
+//   --at X,Y: the window centred on tile (X, Y) instead of (45, -58)
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <tbb/global_control.h>
+#include <spdlog/spdlog.h>
+
+#include "engine/fullness_map.h"
+#include "engine/material_chunks/material_chunks.h"
+#include "engine/world_gen.h"
+#include "platform/chacha.h"
+#include "platform/shared.h"
+#include "renderer_vulkan/vulkan_renderer.h"
+
+namespace duskmire {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint64_t kSeed = 1251250;
+// The window's centre by default: the benchmark's scenes lie around here, over the player's
+// start place.
+int64_t kLandingTileX = 45;
+int64_t kLandingTileY = -58;
+constexpr int kWarmUpFrames = 30;
+
+struct StartArea {
+    TileMap tiles = make_tile_map();
+    WallMap walls = make_wall_map();
+    FullnessMap fullness;
+    MaterialChunks materials{WorldCallbacks{}, 0};
+};
+
+std::unique_ptr<StartArea> generate_start_area() {
+    auto area = std::make_unique<StartArea>();
+    auto tiles = Shared<TileMap>::make(make_tile_map());
+    auto walls = Shared<WallMap>::make(make_wall_map());
+    const WorldGen generator(kSeed);
+    for (int32_t x = -1; x <= 3; ++x) {
+        for (int32_t y = -1; y <= 3; ++y) {
+            generator.generate_chunk(tiles, walls, {x, y});
+            area->fullness.insert({x, y}, FullnessGrid(fullness_side(2), x, y));
+            area->materials.chunks.insert({x, y}, MaterialChunk(x, y));
+        }
+    }
+    area->tiles = std::move(*tiles.borrow_mut());
+    area->walls = std::move(*walls.borrow_mut());
+    // Sand, water and smoke over the landing place, only where no block lies.
+    ChaCha12Rng rng(3);
+    for (int64_t y = (kLandingTileY - 24) * 8; y < (kLandingTileY - 4) * 8; ++y) {
+        for (int64_t x = (kLandingTileX - 30) * 8; x < (kLandingTileX + 30) * 8; ++x) {
+            const Tile* tile = get_tile(area->tiles, WorldMaterialPosition{x, y}.to_world_tile_position());
+            if (tile == nullptr || tile->kind() != TileKind::Empty) continue;
+            const int64_t column = x / 8 - kLandingTileX;
+            const MaterialKind kind = column < -10 ? MaterialKind::Sand
+                                      : column < 10 ? MaterialKind::Water
+                                                    : MaterialKind::Smoke;
+            MaterialChunk* chunk = area->materials.chunks.get_at(x, y);
+            chunk->cells[WorldMaterialPosition{x, y}.to_chunk_material_position(chunk->origin()).index()] =
+                make_cell(to_material(kind, rng), UpdateState::NotUpdatedYet);
+        }
+    }
+    return area;
+}
+
+double median(std::vector<double> samples) {
+    if (samples.empty()) return 0.0;
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The stage timers' "Avg <name>: <ms> ms" lines since `sink` was last read: the mean per name
+// over the lines.
+std::map<std::string, double> stage_means(spdlog::sinks::ringbuffer_sink_mt& sink) {
+    std::map<std::string, std::pair<double, int>> sums;
+    for (const std::string& line : sink.last_formatted()) {
+        const size_t at = line.find("Avg ");
+        const size_t colon = line.find(": ", at);
+        if (at == std::string::npos || colon == std::string::npos) continue;
+        const std::string name = line.substr(at + 4, colon - at - 4);
+        auto& [sum, count] = sums[name];
+        sum += std::atof(line.c_str() + colon + 2);
+        ++count;
+    }
+    std::map<std::string, double> means;
+    for (const auto& [name, sum_count] : sums) means[name] = sum_count.first / sum_count.second;
+    return means;
+}
+
+// Which layers a row draws, in drawing order.
+enum class Layers { None, Background, Wall, Tile, Player, Material, Light, All };
+
+constexpr const char* kRowNames[] = {"clear only", "+ background", "+ wall", "+ tile",
+                                     "+ player", "+ material", "+ light", "+ overlay (all)"};
+
+void keep_layers(RenderLayers& layers, Layers keep) {
+    const auto at_least = [keep](Layers layer) { return static_cast<int>(keep) >= static_cast<int>(layer); };
+    if (!at_least(Layers::Background)) layers.background.reset();
+    if (!at_least(Layers::Wall)) layers.wall.reset();
+    if (!at_least(Layers::Tile)) layers.tile.reset();
+    if (!at_least(Layers::Player)) layers.player.reset();
+    if (!at_least(Layers::Material)) layers.material.reset();
+    if (!at_least(Layers::Light)) layers.lighting.reset();
+    if (!at_least(Layers::All)) layers.overlay.reset();
+}
+
+struct Row {
+    double frame_median = 0.0, frame_min = 0.0, frame_max = 0.0, call_median = 0.0;
+    size_t walls = 0, walls_drawn = 0;  // in the last frame's view
+    Layers layers = Layers::None;
+    std::map<std::string, double> stages;
+};
+
+std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> fresh_log() {
+    auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(4096);
+    sink->set_pattern("%v");
+    spdlog::set_default_logger(std::make_shared<spdlog::logger>("frame_cost", sink));
+    return sink;
+}
+
+Row measure(const StartArea& area, Layers keep, int frames, WindowSize& size) {
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink = fresh_log();
+    VulkanRenderer renderer(1);
+    keep_layers(renderer.layers(), keep);
+    size = renderer.window().size();
+    const double camera_x = static_cast<double>(kLandingTileX * 32) - size.width / 2.0;
+    const double camera_y = static_cast<double>(kLandingTileY * 32) - size.height / 2.0;
+    // The warm-up frames bring every stage timer to a whole report of 120 samples, so that
+    // the counted frames' reports hold only their own samples.
+    const int warm_up = kWarmUpFrames + (120 - kWarmUpFrames % 120) % 120;
+    std::vector<double> whole;
+    std::vector<double> calls;
+    for (int frame = -warm_up; frame < frames; ++frame) {
+        if (frame == 0) sink = fresh_log();
+        const Clock::time_point start = Clock::now();
+        std::optional<FrameFuture> future = renderer.render(
+            area.tiles, area.walls, area.fullness, area.materials,
+            static_cast<float>(size.width / 2.0 - 24), static_cast<float>(size.height / 2.0 - 46),
+            camera_x + (frame % 64), camera_y);
+        const double call = ms_since(start);
+        if (!future) {
+            std::fprintf(stderr, "no frame at %d\n", frame);
+            std::exit(1);
+        }
+        (void)future->wait();
+        if (frame >= 0) {
+            whole.push_back(ms_since(start));
+            calls.push_back(call);
+        }
+    }
+    Row row;
+    row.layers = keep;
+    row.frame_median = median(whole);
+    row.frame_min = *std::min_element(whole.begin(), whole.end());
+    row.frame_max = *std::max_element(whole.begin(), whole.end());
+    row.call_median = median(calls);
+    row.stages = stage_means(*sink);
+    if (renderer.layers().wall) {
+        const auto count = [](const std::vector<WallVertex>& points) {
+            return static_cast<size_t>(std::count_if(points.begin(), points.end(),
+                                                     [](const WallVertex& p) { return p.wall_id != 0; }));
+        };
+        row.walls = count(renderer.layers().wall->instances().walls());
+        row.walls_drawn = count(renderer.layers().wall->drawn());
+    }
+    return row;
+}
+
+}  // namespace
+}  // namespace duskmire
+
+int main(int argc, char** argv) {
+    using namespace duskmire;
+    int frames = 240;
+    int pool_threads = 0;
+    int first_row = 0;
+    int last_row = static_cast<int>(Layers::All);
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(120, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--at") == 0) {
+            long long x = 0, y = 0;
+            if (std::sscanf(argv[i + 1], "%lld,%lld", &x, &y) == 2) kLandingTileX = x, kLandingTileY = y;
+        }
+        if (std::strcmp(argv[i], "--pool-threads") == 0) pool_threads = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--row") == 0) {
+            first_row = last_row = std::clamp(std::atoi(argv[i + 1]), 0, last_row);
+        }
+    }
+    (void)fresh_log();
+    std::optional<tbb::global_control> pool_limit;
+    if (pool_threads > 0) {
+        pool_limit.emplace(tbb::global_control::max_allowed_parallelism,
+                           static_cast<size_t>(pool_threads));
+    }
+    const std::unique_ptr<StartArea> area = generate_start_area();
+    const char* lp_threads = std::getenv("LP_NUM_THREADS");
+    std::vector<Row> rows;
+    WindowSize size{};
+    for (int keep = first_row; keep <= last_row; ++keep) {
+        rows.push_back(measure(*area, static_cast<Layers>(keep), frames, size));
+    }
+    std::printf("Frame cost at %ux%u, %d frames a row, LP_NUM_THREADS=%s (ms; stage columns are "
+                "means of the renderer's timers)\n",
+                size.width, size.height, frames, lp_threads == nullptr ? "default" : lp_threads);
+    std::printf("| layers | frame median | frame min-max | x clear | step | render call | obtain "
+                "| tile prep | light prep | wall prep | material prep | record | buffer execution "
+                "| walls drawn |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    const double clear = rows.front().frame_median;
+    double previous = clear;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        const auto stage = [&row](const char* name) {
+            const auto found = row.stages.find(name);
+            return found == row.stages.end() ? 0.0 : found->second;
+        };
+        std::printf("| %s | %.2f | %.2f-%.2f | %.2f | %+.2f | %.2f | %.2f | %.2f | %.2f | %.2f | "
+                    "%.2f | %.2f | %.2f | %zu of %zu |\n",
+                    kRowNames[static_cast<int>(row.layers)], row.frame_median, row.frame_min, row.frame_max,
+                    row.frame_median / clear, row.frame_median - previous, row.call_median,
+                    stage("Obtain Image"), stage("Tile Prep"), stage("Light Prep"),
+                    stage("Wall Prep"), stage("Material Prep"), stage("Update Framebuffer"),
+                    stage("Buffer Execution"), row.walls_drawn, row.walls);
+        previous = row.frame_median;
+    }
+    return 0;
+}
