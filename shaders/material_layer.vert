@@ -1,7 +1,8 @@
 #version 450
 
-// The material image drawn as one quad: the unit quad's corner is both the point to place
-// and the texture coordinate, so the texture spans the quad exactly.
+// The material image over the unit quad, or over the parts of it that hold cells: a corner in
+// unit-quad coordinates is both the point to place and the texture coordinate, so the texture
+// spans the whole quad exactly.
 
 layout(location = 0) in vec2 position;
 

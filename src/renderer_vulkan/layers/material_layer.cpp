@@ -16,12 +16,13 @@ constexpr std::string_view kUploadStep = "Failed to upload the material texture"
 std::shared_ptr<gpu::GraphicsPipeline> create_material_pipeline(
     const std::shared_ptr<gpu::Device>& device,
     const std::shared_ptr<gpu::RenderPass>& render_pass) {
-    return gpu::GraphicsPipeline::create(
-        device, textured_quad_pipeline_desc(
-                    gpu::ShaderModule::create(device, shaders::material_layer_vert),
-                    gpu::ShaderModule::create(device, shaders::material_layer_frag),
-                    VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT,
-                    sizeof(MaterialPushConstants), render_pass));
+    gpu::GraphicsPipelineDesc desc = textured_quad_pipeline_desc(
+        gpu::ShaderModule::create(device, shaders::material_layer_vert),
+        gpu::ShaderModule::create(device, shaders::material_layer_frag),
+        VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, sizeof(MaterialPushConstants),
+        render_pass);
+    desc.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;  // the spans' rectangles
+    return gpu::GraphicsPipeline::create(device, desc);
 }
 
 }  // namespace
@@ -50,14 +51,43 @@ void MaterialLayer::resize(float window_width, float window_height,
         {gpu::DescriptorWrite::image_view_sampler(0, gpu::ImageView::create(texture_.image),
                                                   sampler_)});
     viewport_ = {0.0f, 0.0f, window_width, window_height, 0.0f, 1.0f};
+    spans_.assign(texture_size_.height, MaterialRowSpan{});
+    triangles_.clear();
 }
 
 void MaterialLayer::update(const VisibleArea& area, const MaterialChunkMap& chunks) {
     view_offset_ = area.offset;
     origin_ = area.first_tile.to_world_material_position();
     // Every earlier upload has completed, so the buffer is the host's to write.
-    fill_material_texture(origin_, texture_size_, chunks, UnsafeSlice<uint32_t>(texture_.texels()));
+    fill_material_texture(origin_, texture_size_, chunks, UnsafeSlice<uint32_t>(texture_.texels()),
+                          UnsafeSlice<MaterialRowSpan>(spans_));
+    material_span_triangles(spans_, texture_size_, triangles_);
     texture_.upload(*queue_, kUploadStep);
+}
+
+void material_span_triangles(std::span<const MaterialRowSpan> spans, MaterialTextureSize size,
+                             std::vector<PositionVertex>& triangles) {
+    triangles.clear();
+    const float width = static_cast<float>(size.width);
+    const float height = static_cast<float>(size.height);
+    size_t row = 0;
+    while (row < spans.size()) {
+        const MaterialRowSpan span = spans[row];
+        size_t end = row + 1;
+        while (end < spans.size() && spans[end] == span) ++end;
+        if (span.first < span.end) {
+            // Texel edges fall on whole pixels, never on a pixel centre, so the rectangles
+            // cover exactly their texels' pixels and no pixel twice.
+            const float u0 = static_cast<float>(span.first) / width;
+            const float u1 = static_cast<float>(span.end) / width;
+            const float v0 = static_cast<float>(row) / height;
+            const float v1 = static_cast<float>(end) / height;
+            triangles.insert(triangles.end(), {PositionVertex{{u0, v0}}, PositionVertex{{u1, v0}},
+                                               PositionVertex{{u0, v1}}, PositionVertex{{u0, v1}},
+                                               PositionVertex{{u1, v0}}, PositionVertex{{u1, v1}}});
+        }
+        row = end;
+    }
 }
 
 Mat4 material_projection(WindowPixelPosition view_offset, MaterialTextureSize texture_size,
@@ -72,9 +102,10 @@ Mat4 material_projection(WindowPixelPosition view_offset, MaterialTextureSize te
 void MaterialLayer::draw(gpu::MemoryAllocator& memory_allocator, float window_width,
                          float window_height, gpu::CommandBufferBuilder& builder,
                          bool is_for_tile_layer) const {
+    if (triangles_.empty()) return;  // no cell in view: every fragment would be discarded
     std::shared_ptr<gpu::Buffer> corners = gpu::Buffer::from_data<PositionVertex>(
         memory_allocator, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
-        std::span<const PositionVertex>(UNIT_QUAD_CORNERS));
+        std::span<const PositionVertex>(triangles_));
     builder.set_viewport(0, viewport_);
     builder.bind_pipeline(pipeline_);
     builder.bind_descriptor_set(0, descriptor_set_);
@@ -83,7 +114,7 @@ void MaterialLayer::draw(gpu::MemoryAllocator& memory_allocator, float window_wi
         is_for_tile_layer ? 1 : 0};
     builder.push_constants(0, constants);
     builder.bind_vertex_buffer(0, std::move(corners));
-    builder.draw(4, 1, 0, 0);
+    builder.draw(static_cast<uint32_t>(triangles_.size()), 1, 0, 0);
 }
 
 }  // namespace duskmire

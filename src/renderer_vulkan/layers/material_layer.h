@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "engine/material_chunks/material_chunks.h"
 #include "renderer_vulkan/gpu/buffer.h"
@@ -13,6 +15,7 @@
 #include "renderer_vulkan/gpu/queue.h"
 #include "renderer_vulkan/gpu/sampler.h"
 #include "renderer_vulkan/layers/material_texture_fill.h"
+#include "renderer_vulkan/position_vertex.h"
 #include "renderer_vulkan/projection.h"
 #include "renderer_vulkan/render_context.h"
 #include "renderer_vulkan/streamed_image.h"
@@ -30,7 +33,9 @@ static_assert(sizeof(MaterialPushConstants) == 68);
 // Shows the view's material cells: one texel per cell in the material image, rebuilt on the
 // processor and uploaded every drawn frame, drawn as one quad on which a texel covers 4 by 4
 // pixels. Drawn twice per frame: into the mask image, where mask cells stay opaque blue, and
-// in the main pass, where they become transparent.
+// in the main pass, where they become transparent. Of the quad only the rows' spans that hold
+// cells are drawn (as triangles of the same unit-quad coordinates): the fragment stage would
+// discard every pixel of the rest, which is mostly sky and rock.
 class MaterialLayer {
 public:
     explicit MaterialLayer(const RenderContext& context);
@@ -51,6 +56,9 @@ public:
               gpu::CommandBufferBuilder& builder, bool is_for_tile_layer) const;
 
     MaterialTextureSize texture_size() const { return texture_size_; }
+    // The triangles the draws send this frame: rectangles of unit-quad coordinates over the
+    // texel rows' spans (rows with equal spans merged), two triangles each.
+    const std::vector<PositionVertex>& drawn_triangles() const { return triangles_; }
     WindowPixelPosition view_offset() const { return view_offset_; }
     // The world cell shown by texel (0, 0).
     WorldMaterialPosition origin() const { return origin_; }
@@ -64,8 +72,15 @@ private:
     std::shared_ptr<gpu::Queue> queue_;
     std::shared_ptr<gpu::Sampler> sampler_;
     MaterialTextureSize texture_size_{1, 1};
+    std::vector<MaterialRowSpan> spans_;       // one per texel row, set by `update`
+    std::vector<PositionVertex> triangles_;    // built from `spans_` by `update`
     VkViewport viewport_{};
 };
+
+// Appends to `triangles` (cleared first) two triangles of unit-quad coordinates for every run
+// of rows with one non-empty span, covering those texels of a `size` texture.
+void material_span_triangles(std::span<const MaterialRowSpan> spans, MaterialTextureSize size,
+                             std::vector<PositionVertex>& triangles);
 
 // Takes the unit quad onto the 4 × `texture_size` pixels from the window pixel `view_offset`,
 // in clip space (`unit_quad_projection`).

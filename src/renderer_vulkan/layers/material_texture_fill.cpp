@@ -24,10 +24,17 @@ MaterialTextureSize material_texture_size(float window_width, float window_heigh
     return {texels_for(window_width), texels_for(window_height)};
 }
 
-void fill_material_texture_row(uint64_t row, WorldMaterialPosition origin, uint64_t texture_width,
-                               const MaterialChunkMap& chunks, UnsafeSlice<uint32_t> staging) {
+namespace {
+
+// Fills the row and returns the span of its texels with some alpha, found as they are written
+// (the staging memory may be slow to read back).
+MaterialRowSpan fill_row(uint64_t row, WorldMaterialPosition origin, uint64_t texture_width,
+                         const MaterialChunkMap& chunks, UnsafeSlice<uint32_t> staging) {
+    constexpr uint32_t kAlpha = 0xff000000u;
     const int64_t y = origin.y + static_cast<int64_t>(row);
     const size_t row_start = row * texture_width;
+    uint64_t first = texture_width;
+    uint64_t end = 0;
     uint64_t column = 0;
     while (column < texture_width) {
         const int64_t x = origin.x + static_cast<int64_t>(column);
@@ -40,24 +47,41 @@ void fill_material_texture_row(uint64_t row, WorldMaterialPosition origin, uint6
         if (chunk == nullptr) {
             for (uint64_t i = 0; i < run; ++i) staging.write(out + i, 0u);
         } else {
-            const uint64_t first =
+            const uint64_t at =
                 WorldMaterialPosition{x, y}.to_chunk_material_position(chunk->origin()).index();
             const std::vector<Cell>& cells = chunk->cells;
             for (uint64_t i = 0; i < run; ++i) {
-                const uint64_t index = first + i;
-                staging.write(out + i, index < cells.size() ? cell_color(cells[index]) : 0u);
+                const uint64_t index = at + i;
+                const uint32_t texel = index < cells.size() ? cell_color(cells[index]) : 0u;
+                staging.write(out + i, texel);
+                if ((texel & kAlpha) != 0) {
+                    first = std::min(first, column + i);
+                    end = column + i + 1;
+                }
             }
         }
         column += run;
     }
+    if (end == 0) return {};
+    return {static_cast<uint32_t>(first), static_cast<uint32_t>(end)};
+}
+
+}  // namespace
+
+void fill_material_texture_row(uint64_t row, WorldMaterialPosition origin, uint64_t texture_width,
+                               const MaterialChunkMap& chunks, UnsafeSlice<uint32_t> staging) {
+    (void)fill_row(row, origin, texture_width, chunks, staging);
 }
 
 void fill_material_texture(WorldMaterialPosition origin, MaterialTextureSize size,
-                           const MaterialChunkMap& chunks, UnsafeSlice<uint32_t> staging) {
+                           const MaterialChunkMap& chunks, UnsafeSlice<uint32_t> staging,
+                           UnsafeSlice<MaterialRowSpan> spans) {
     tbb::parallel_for(tbb::blocked_range<uint64_t>(0, size.height),
                       [&](const tbb::blocked_range<uint64_t>& rows) {
                           for (uint64_t row = rows.begin(); row != rows.end(); ++row) {
-                              fill_material_texture_row(row, origin, size.width, chunks, staging);
+                              const MaterialRowSpan span =
+                                  fill_row(row, origin, size.width, chunks, staging);
+                              if (spans.len() != 0) spans.write(row, span);
                           }
                       });
 }

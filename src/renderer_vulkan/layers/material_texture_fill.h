@@ -33,9 +33,19 @@ inline uint32_t cell_color(Cell cell) {
 void fill_material_texture_row(uint64_t row, WorldMaterialPosition origin, uint64_t texture_width,
                                const MaterialChunkMap& chunks, UnsafeSlice<uint32_t> staging);
 
+// The columns of one texel row that hold a texel with some alpha: [first, end), empty when
+// first == end. The texels outside it are fully transparent.
+struct MaterialRowSpan {
+    uint32_t first = 0;
+    uint32_t end = 0;
+    friend bool operator==(const MaterialRowSpan&, const MaterialRowSpan&) = default;
+};
+
 // Every row of the texture, one pool task per row; returns when all rows are done.
-// `staging` holds texture_width × texture_height texels, row-major.
+// `staging` holds texture_width × texture_height texels, row-major. When `spans` is not empty
+// (one entry per row), each row's span is written there by the task that filled it.
 void fill_material_texture(WorldMaterialPosition origin, MaterialTextureSize size,
-                           const MaterialChunkMap& chunks, UnsafeSlice<uint32_t> staging);
+                           const MaterialChunkMap& chunks, UnsafeSlice<uint32_t> staging,
+                           UnsafeSlice<MaterialRowSpan> spans = {});
 
 }  // namespace duskmire
