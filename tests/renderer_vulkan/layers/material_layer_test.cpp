@@ -42,5 +42,32 @@ TEST(MaterialPushConstants, LayoutMatchesTheShaderBlock) {
     EXPECT_EQ(sizeof(MaterialPushConstants), 68u);
 }
 
+// Rows with equal spans make one rectangle; empty rows none. Its corners, in unit-quad
+// coordinates, land on the texels' pixel borders.
+TEST(MaterialSpanTriangles, OneRectangleForEachRunOfRowsWithOneSpan) {
+    const std::vector<MaterialRowSpan> spans = {{2, 5}, {2, 5}, {0, 0}, {1, 3}};
+    std::vector<PositionVertex> triangles = {PositionVertex{{9.0f, 9.0f}}};
+    material_span_triangles(spans, {8, 4}, triangles);
+    const auto rectangle = [](float u0, float v0, float u1, float v1) {
+        return std::vector<std::array<float, 2>>{{u0, v0}, {u1, v0}, {u0, v1},
+                                                 {u0, v1}, {u1, v0}, {u1, v1}};
+    };
+    std::vector<std::array<float, 2>> expected = rectangle(0.25f, 0.0f, 0.625f, 0.5f);
+    const std::vector<std::array<float, 2>> last = rectangle(0.125f, 0.75f, 0.375f, 1.0f);
+    expected.insert(expected.end(), last.begin(), last.end());
+    std::vector<std::array<float, 2>> actual;
+    for (const PositionVertex& vertex : triangles) actual.push_back(vertex.position);
+    EXPECT_EQ(actual, expected);
+
+    // Texel column 2 of the 224-texel texture at 800 x 600 begins 8 pixels right of the offset.
+    const Mat4 projection = material_projection({-68, -50}, {224, 174}, 800.0f, 600.0f);
+    const std::array<float, 2> corner = to_pixel(projection, 2.0f / 224.0f, 3.0f / 174.0f, 800, 600);
+    EXPECT_NEAR(corner[0], -60.0f, 1e-3f);
+    EXPECT_NEAR(corner[1], -38.0f, 1e-3f);
+
+    material_span_triangles(std::vector<MaterialRowSpan>(4), {8, 4}, triangles);
+    EXPECT_TRUE(triangles.empty());
+}
+
 }  // namespace
 }  // namespace duskmire

@@ -124,6 +124,18 @@ TEST(MaterialTextureFill, NegativeOriginReadsBothSidesOfTheChunkBorder) {
 }
 
 // The texture of a random scene across chunk borders and gaps matches a cell-by-cell lookup.
+TEST(MaterialTextureFill, RowsWithoutCellsHaveAnEmptySpan) {
+    MaterialChunkMap chunks(material_chunk_key);
+    chunks.insert({0, 0}, MaterialChunk(0, 0));
+    put(chunks, 5, 1, Material::plain(MaterialTag::Water));
+    put(chunks, 2, 1, Material::plain(MaterialTag::Sand1));
+    std::vector<uint32_t> texels(8 * 3);
+    std::vector<MaterialRowSpan> spans(3, MaterialRowSpan{7, 9});
+    fill_material_texture({-1, 0}, {8, 3}, chunks, UnsafeSlice<uint32_t>(texels),
+                          UnsafeSlice<MaterialRowSpan>(spans));
+    EXPECT_EQ(spans, (std::vector<MaterialRowSpan>{{0, 0}, {3, 7}, {0, 0}}));
+}
+
 TEST(MaterialTextureFill, MatchesCellByCellLookupAcrossChunks) {
     MaterialChunkMap chunks(material_chunk_key);
     for (const ChunkPosition position : {ChunkPosition{-2, 0}, ChunkPosition{0, 0},
@@ -143,7 +155,10 @@ TEST(MaterialTextureFill, MatchesCellByCellLookupAcrossChunks) {
         put(chunks, x, y, make_cell({tag, payload, payload}, UpdateState::AlreadyUpdated));
     }
 
-    const std::vector<uint32_t> texels = fill(chunks, origin, size);
+    std::vector<uint32_t> texels(size.width * size.height, 0xdeadbeefu);
+    std::vector<MaterialRowSpan> spans(size.height, MaterialRowSpan{7, 9});
+    fill_material_texture(origin, size, chunks, UnsafeSlice<uint32_t>(texels),
+                          UnsafeSlice<MaterialRowSpan>(spans));
     size_t filled = 0;
     for (uint64_t r = 0; r < size.height; ++r) {
         for (uint64_t c = 0; c < size.width; ++c) {
@@ -159,6 +174,14 @@ TEST(MaterialTextureFill, MatchesCellByCellLookupAcrossChunks) {
             filled += expected != 0;
             ASSERT_EQ(texels[c + r * size.width], expected) << "cell " << x << ", " << y;
         }
+        // The row's span: from its first to its last texel with some alpha.
+        MaterialRowSpan expected;
+        for (uint32_t c = 0; c < size.width; ++c) {
+            if ((texels[c + r * size.width] >> 24) == 0) continue;
+            if (expected.end == 0) expected.first = c;
+            expected.end = c + 1;
+        }
+        EXPECT_EQ(spans[r], expected) << "row " << r;
     }
     EXPECT_GT(filled, 8000u);
 }
