@@ -33,6 +33,7 @@
 #include <tbb/global_control.h>
 #include <spdlog/spdlog.h>
 
+#include "bench_stats.h"
 #include "engine/fullness_map.h"
 #include "engine/material_chunks/material_chunks.h"
 #include "engine/world_gen.h"
@@ -43,7 +44,9 @@
 namespace duskmire {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::ms_since;
 
 constexpr uint64_t kSeed = 1251250;
 // The window's centre by default: the benchmark's scenes lie around here, over the player's
@@ -89,16 +92,6 @@ std::unique_ptr<StartArea> generate_start_area() {
         }
     }
     return area;
-}
-
-double median(std::vector<double> samples) {
-    if (samples.empty()) return 0.0;
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
-double ms_since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // The stage timers' "Avg <name>: <ms> ms" lines since `sink` was last read: the mean per name

@@ -21,6 +21,7 @@
 #include <tbb/global_control.h>
 #include <tbb/info.h>
 
+#include "bench_stats.h"
 #include "engine/fullness_map.h"
 #include "engine/light_position.h"
 #include "engine/world_gen.h"
@@ -32,7 +33,10 @@
 namespace duskmire {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::mean;
+using bench::median;
+using bench::ms_since;
 
 constexpr uint64_t kSeed = 1251252;
 constexpr WorldTilePosition kLanding{47, -64};
@@ -79,22 +83,6 @@ FullnessMap fullness_for(const StartArea& area, uint64_t m) {
         }
     }
     return fullness;
-}
-
-double mean(const std::vector<double>& samples) {
-    double sum = 0.0;
-    for (const double s : samples) sum += s;
-    return samples.empty() ? 0.0 : sum / static_cast<double>(samples.size());
-}
-
-double median(std::vector<double> samples) {
-    if (samples.empty()) return 0.0;
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
-double ms_since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 void run(const StartArea& area, uint32_t width, uint32_t height, uint8_t quality, int frames) {
