@@ -57,10 +57,12 @@ static_assert(sizeof(TilePictureScales) == 80);
 // Draws the blocks in and around the window: once per frame the view's tiles are scanned into
 // one point per position (torches behind, every other kind in front); a geometry stage makes
 // each point a 32 by 32 pixel quad with its frame of the kind's picture strip, and a masked
-// block shows only where the mask image holds mask cells.
+// block shows only where the mask image holds mask cells. The blocks blend only if their
+// pictures have partly transparent texels (the torches do). Each scan also notes the positions
+// its blocks paint over with opaque texels (`opaque_cover`), which hides the walls behind them.
 class TileLayer {
 public:
-    // Loads the five tile pictures and builds the pipeline; the view is the window's size in
+    // Loads the five tile pictures and builds the pipelines; the view is the window's size in
     // whole tiles (rounded down) plus 3.
     TileLayer(const RenderContext& context, std::shared_ptr<gpu::ImageView> mask_view);
 

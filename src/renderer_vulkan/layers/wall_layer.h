@@ -40,9 +40,9 @@ static_assert(offsetof(WallPushConstants, padding) == 88);
 // walls are scanned into one point per position; a geometry stage makes each wall a 64 by 64
 // pixel quad centred on its tile (overhanging it by 16 pixels on every side, so neighbours
 // overlap by 32 pixels and the later one in the view's row-major order is drawn over the
-// earlier) with its frame of the wall strip. A position without a wall makes no quad, and the
-// fragment stage discards the picture's transparent texels. Main thread only, but for the
-// scan's row tasks on the pool.
+// earlier) with its frame of the wall strip. A position without a wall makes no quad, nor does
+// a wall that opaque blocks hide entirely (`hide_behind`), and the fragment stage discards the
+// picture's transparent texels. Main thread only, but for the scan's row tasks on the pool.
 class WallLayer {
 public:
     // Loads the wall picture and builds the pipeline; the view is the window's size in whole
