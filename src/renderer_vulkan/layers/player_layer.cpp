@@ -7,6 +7,7 @@
 #include "renderer_vulkan/layers/picture_set.h"
 #include "renderer_vulkan/load_texture.h"
 #include "renderer_vulkan/picture_blending.h"
+#include "renderer_vulkan/point_quad_pipeline.h"
 #include "shaders/spirv.h"
 
 namespace duskmire {
@@ -16,25 +17,17 @@ namespace {
 std::shared_ptr<gpu::GraphicsPipeline> create_player_pipeline(
     const std::shared_ptr<gpu::Device>& device, const std::shared_ptr<gpu::RenderPass>& render_pass,
     const VkPipelineColorBlendAttachmentState& blend) {
-    gpu::GraphicsPipelineDesc desc;
-    desc.stages = {
-        {VK_SHADER_STAGE_VERTEX_BIT, gpu::ShaderModule::create(device, shaders::player_layer_vert)},
-        {VK_SHADER_STAGE_GEOMETRY_BIT,
-         gpu::ShaderModule::create(device, shaders::player_layer_geom)},
-        {VK_SHADER_STAGE_FRAGMENT_BIT,
-         gpu::ShaderModule::create(device, shaders::player_layer_frag)},
-    };
+    gpu::GraphicsPipelineDesc desc = point_quad_pipeline_desc(
+        gpu::ShaderModule::create(device, shaders::player_layer_vert),
+        gpu::ShaderModule::create(device, shaders::player_layer_geom),
+        gpu::ShaderModule::create(device, shaders::player_layer_frag), render_pass, blend);
     desc.vertex_bindings = {{0, sizeof(PlayerVertex), VK_VERTEX_INPUT_RATE_VERTEX}};
     desc.vertex_attributes = {
         {0, 0, VK_FORMAT_R32_UINT, offsetof(PlayerVertex, x_frame)},
         {1, 0, VK_FORMAT_R32_UINT, offsetof(PlayerVertex, y_frame)},
     };
-    desc.topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
-    desc.blend = blend;
     desc.descriptor_sets = {picture_set_bindings()};
     desc.push_constant_ranges = {{VK_SHADER_STAGE_GEOMETRY_BIT, 0, sizeof(PlayerPushConstants)}};
-    desc.render_pass = render_pass;
-    desc.subpass = 0;
     return gpu::GraphicsPipeline::create(device, desc);
 }
 

@@ -9,6 +9,7 @@
 #include "renderer_vulkan/load_texture.h"
 #include "renderer_vulkan/picture_blending.h"
 #include "renderer_vulkan/picture_stack.h"
+#include "renderer_vulkan/point_quad_pipeline.h"
 #include "shaders/spirv.h"
 
 namespace duskmire {
@@ -39,18 +40,14 @@ std::shared_ptr<gpu::GraphicsPipeline> create_tile_pipeline(
     std::shared_ptr<gpu::ShaderModule> geometry, std::shared_ptr<gpu::ShaderModule> fragment,
     const std::shared_ptr<gpu::RenderPass>& render_pass,
     const VkPipelineColorBlendAttachmentState& blend) {
-    gpu::GraphicsPipelineDesc desc;
-    desc.stages = {{VK_SHADER_STAGE_VERTEX_BIT, std::move(vertex)},
-                   {VK_SHADER_STAGE_GEOMETRY_BIT, std::move(geometry)},
-                   {VK_SHADER_STAGE_FRAGMENT_BIT, std::move(fragment)}};
+    gpu::GraphicsPipelineDesc desc = point_quad_pipeline_desc(
+        std::move(vertex), std::move(geometry), std::move(fragment), render_pass, blend);
     desc.vertex_bindings = {{0, sizeof(TileVertex), VK_VERTEX_INPUT_RATE_VERTEX}};
     desc.vertex_attributes = {
         {0, 0, VK_FORMAT_R32_UINT, offsetof(TileVertex, tile_id)},
         {1, 0, VK_FORMAT_R32_UINT, offsetof(TileVertex, style)},
         {2, 0, VK_FORMAT_R32_UINT, offsetof(TileVertex, masked)},
     };
-    desc.topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
-    desc.blend = blend;
     desc.descriptor_sets = {{
         {kSamplerBinding, VK_DESCRIPTOR_TYPE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT},
         {kTexturesBinding, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_FRAGMENT_BIT},
@@ -60,8 +57,6 @@ std::shared_ptr<gpu::GraphicsPipeline> create_tile_pipeline(
     }};
     desc.push_constant_ranges = {{VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_GEOMETRY_BIT, 0,
                                   sizeof(TilePushConstants)}};
-    desc.render_pass = render_pass;
-    desc.subpass = 0;
     return gpu::GraphicsPipeline::create(device, desc);
 }
 

@@ -6,6 +6,7 @@
 #include "renderer_vulkan/layers/picture_set.h"
 #include "renderer_vulkan/load_texture.h"
 #include "renderer_vulkan/picture_blending.h"
+#include "renderer_vulkan/point_quad_pipeline.h"
 #include "shaders/spirv.h"
 
 namespace duskmire {
@@ -15,22 +16,16 @@ std::shared_ptr<gpu::GraphicsPipeline> create_wall_pipeline(
     std::shared_ptr<gpu::ShaderModule> geometry, std::shared_ptr<gpu::ShaderModule> fragment,
     const std::shared_ptr<gpu::RenderPass>& render_pass,
     const VkPipelineColorBlendAttachmentState& blend) {
-    gpu::GraphicsPipelineDesc desc;
-    desc.stages = {{VK_SHADER_STAGE_VERTEX_BIT, std::move(vertex)},
-                   {VK_SHADER_STAGE_GEOMETRY_BIT, std::move(geometry)},
-                   {VK_SHADER_STAGE_FRAGMENT_BIT, std::move(fragment)}};
+    gpu::GraphicsPipelineDesc desc = point_quad_pipeline_desc(
+        std::move(vertex), std::move(geometry), std::move(fragment), render_pass, blend);
     desc.vertex_bindings = {{0, sizeof(WallVertex), VK_VERTEX_INPUT_RATE_VERTEX}};
     desc.vertex_attributes = {
         {0, 0, VK_FORMAT_R32_UINT, offsetof(WallVertex, wall_id)},
         {1, 0, VK_FORMAT_R32_UINT, offsetof(WallVertex, style)},
     };
-    desc.topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
-    desc.blend = blend;
     desc.descriptor_sets = {picture_set_bindings()};
     desc.push_constant_ranges = {{VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_GEOMETRY_BIT, 0,
                                   sizeof(WallPushConstants)}};
-    desc.render_pass = render_pass;
-    desc.subpass = 0;
     return gpu::GraphicsPipeline::create(device, desc);
 }
 

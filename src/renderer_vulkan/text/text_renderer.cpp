@@ -8,6 +8,7 @@
 #include "platform/fatal.h"
 #include "renderer_vulkan/gpu/buffer.h"
 #include "renderer_vulkan/gpu/shader_module.h"
+#include "renderer_vulkan/point_quad_pipeline.h"
 #include "renderer_vulkan/text/glyph_slots.h"
 #include "shaders/spirv.h"
 
@@ -33,21 +34,17 @@ VkPipelineColorBlendAttachmentState text_blending() {
 
 std::shared_ptr<gpu::GraphicsPipeline> create_text_pipeline(const RenderContext& context) {
     const std::shared_ptr<gpu::Device>& device = context.device;
-    gpu::GraphicsPipelineDesc desc;
-    desc.stages = {
-        {VK_SHADER_STAGE_VERTEX_BIT, gpu::ShaderModule::create(device, shaders::text_layer_vert)},
-        {VK_SHADER_STAGE_GEOMETRY_BIT,
-         gpu::ShaderModule::create(device, shaders::text_layer_geom)},
-        {VK_SHADER_STAGE_FRAGMENT_BIT,
-         gpu::ShaderModule::create(device, shaders::text_layer_frag)}};
+    gpu::GraphicsPipelineDesc desc = point_quad_pipeline_desc(
+        gpu::ShaderModule::create(device, shaders::text_layer_vert),
+        gpu::ShaderModule::create(device, shaders::text_layer_geom),
+        gpu::ShaderModule::create(device, shaders::text_layer_frag), context.render_pass,
+        text_blending());
     desc.vertex_bindings = {{0, sizeof(GlyphInstance), VK_VERTEX_INPUT_RATE_VERTEX}};
     desc.vertex_attributes = {
         {0, 0, VK_FORMAT_R32_UINT, offsetof(GlyphInstance, glyph_index)},
         {1, 0, VK_FORMAT_R32G32_SFLOAT, offsetof(GlyphInstance, dimensions)},
         {2, 0, VK_FORMAT_R32G32_SFLOAT, offsetof(GlyphInstance, offset)},
     };
-    desc.topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
-    desc.blend = text_blending();
     desc.blend_constants = {1.0f, 1.0f, 1.0f, 1.0f};
     desc.descriptor_sets = {{
         {kSamplerBinding, VK_DESCRIPTOR_TYPE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT},
@@ -55,8 +52,6 @@ std::shared_ptr<gpu::GraphicsPipeline> create_text_pipeline(const RenderContext&
          VK_SHADER_STAGE_FRAGMENT_BIT},
     }};
     desc.push_constant_ranges = {{VK_SHADER_STAGE_GEOMETRY_BIT, 0, sizeof(PushConstantData)}};
-    desc.render_pass = context.render_pass;
-    desc.subpass = 0;
     return gpu::GraphicsPipeline::create(device, desc);
 }
 
