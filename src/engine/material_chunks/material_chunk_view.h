@@ -14,6 +14,11 @@
 
 namespace duskmire {
 
+// Whether a chunk view's operation checks its cells' indices against `cell_count`. The rules'
+// cell access proves them once per cell instead where it can: a cell a rule's reach away from
+// every edge of a full chunk, with all the cells it reaches, lies inside the chunk.
+enum class CellIndex : bool { Checked, Proven };
+
 // The material step's unchecked view of one chunk's cells, shared by the pool's workers.
 // It has no regions: tasks record what they touch in their own dirty grids. Every write is
 // reported through the step table and, where stated, recorded in the task's dirty grid.
@@ -40,23 +45,31 @@ struct MaterialChunkView {
         return ChunkMaterialPosition{x, y}.to_world_material_position({origin_x, origin_y});
     }
 
+    // A caller that has proved its cells in range (`CellIndex::Proven`) skips the index check
+    // and the world-position check of every access.
+
     // Stores the cell exactly as given (state byte included), reports it and records it.
+    template <CellIndex kIndex = CellIndex::Checked>
     void set_record(const ResolvedStepCallbacks& step, DirtyGrid& dirty, uint64_t x, uint64_t y,
                     Cell record) const;
 
     // Stores the empty cell, reports it and returns the previous cell (an empty one as
     // EMPTY_CELL). Not recorded in the dirty grid.
+    template <CellIndex kIndex = CellIndex::Checked>
     Cell take_material(const ResolvedStepCallbacks& step, uint64_t x, uint64_t y) const;
 
     // Marks a filled cell AlreadyUpdated and records it; an empty cell is left alone.
+    template <CellIndex kIndex = CellIndex::Checked>
     void mark_updated(DirtyGrid& dirty, uint64_t x, uint64_t y) const;
 
     // Exchanges two cells of this chunk; both moved materials come out AlreadyUpdated.
     // Reports set a, set b, change a, change b, then marks both cells. Always true.
+    template <CellIndex kIndex = CellIndex::Checked>
     bool swap(const ResolvedStepCallbacks& step, DirtyGrid& dirty, ChunkMaterialPosition a,
               ChunkMaterialPosition b) const;
 
     // True when the cell holds a material or the step's `is_tile_free` refuses it.
+    template <CellIndex kIndex = CellIndex::Checked>
     bool is_occupied(const ResolvedStepCallbacks& step, uint64_t x, uint64_t y) const;
 
     // Stores `material` not yet updated, reports it and records it. With `require_free` an
@@ -64,10 +77,20 @@ struct MaterialChunkView {
     void set_material(const ResolvedStepCallbacks& step, DirtyGrid& dirty, Material material,
                       uint64_t x, uint64_t y, bool require_free) const;
 
+    // The cell at (x, y) and its world position, checked as `kIndex` says.
+    template <CellIndex kIndex = CellIndex::Checked>
+    Cell& at(uint64_t x, uint64_t y) const {
+        if constexpr (kIndex == CellIndex::Checked) return cells.data()[checked_index(x, y)];
+        return cells.data()[y * MATERIAL_CHUNK_SIZE + x];
+    }
+    template <CellIndex kIndex = CellIndex::Checked>
+    WorldMaterialPosition world_of(uint64_t x, uint64_t y) const {
+        if constexpr (kIndex == CellIndex::Checked) return world_position(x, y);
+        return {origin_x + static_cast<int64_t>(x), origin_y + static_cast<int64_t>(y)};
+    }
+
 private:
     size_t checked_index(uint64_t x, uint64_t y) const;
-    // The cell at (x, y). `cell_count` is the length of `cells`, so its one check covers both.
-    Cell& at(uint64_t x, uint64_t y) const { return cells.data()[checked_index(x, y)]; }
 };
 
 // The operations run for every cell a rule moves, so they are inline.
@@ -88,42 +111,46 @@ inline MaterialChunkView::MaterialChunkView(MaterialChunk& chunk)
     return index;
 }
 
+template <CellIndex kIndex>
 [[gnu::always_inline]] inline void MaterialChunkView::set_record(const ResolvedStepCallbacks& step,
                                                                 DirtyGrid& dirty, uint64_t x,
                                                                 uint64_t y, Cell record) const {
-    Cell& cell = at(x, y);
+    Cell& cell = at<kIndex>(x, y);
     const Cell previous = cell;
     cell = record;
-    const WorldMaterialPosition world = world_position(x, y);
+    const WorldMaterialPosition world = world_of<kIndex>(x, y);
     step.report_write(chunk_x, chunk_y, fullness_grid, x, y, world, previous, record);
     dirty.mark(world.x, world.y);
 }
 
+template <CellIndex kIndex>
 inline Cell MaterialChunkView::take_material(const ResolvedStepCallbacks& step, uint64_t x,
                                              uint64_t y) const {
-    Cell& cell = at(x, y);
+    Cell& cell = at<kIndex>(x, y);
     const Cell previous = cell;
     cell = EMPTY_CELL;
-    step.report_write(chunk_x, chunk_y, fullness_grid, x, y, world_position(x, y), previous,
+    step.report_write(chunk_x, chunk_y, fullness_grid, x, y, world_of<kIndex>(x, y), previous,
                       EMPTY_CELL);
     return cell_is_empty(previous) ? EMPTY_CELL : previous;
 }
 
+template <CellIndex kIndex>
 [[gnu::always_inline]] inline void MaterialChunkView::mark_updated(DirtyGrid& dirty, uint64_t x,
                                                                   uint64_t y) const {
-    Cell& cell = at(x, y);
+    Cell& cell = at<kIndex>(x, y);
     if (cell_is_empty(cell)) return;
     cell = cell_with_state(cell, UpdateState::AlreadyUpdated);
-    const WorldMaterialPosition world = world_position(x, y);
+    const WorldMaterialPosition world = world_of<kIndex>(x, y);
     dirty.mark(world.x, world.y);
 }
 
+template <CellIndex kIndex>
 [[gnu::always_inline]] inline bool MaterialChunkView::swap(const ResolvedStepCallbacks& step,
                                                            DirtyGrid& dirty,
                                                            ChunkMaterialPosition a,
                                                            ChunkMaterialPosition b) const {
-    Cell& cell_a = at(a.x, a.y);
-    Cell& cell_b = at(b.x, b.y);
+    Cell& cell_a = at<kIndex>(a.x, a.y);
+    Cell& cell_b = at<kIndex>(b.x, b.y);
     const Cell old_a = cell_a;
     const Cell old_b = cell_b;
     const auto moved = [](Cell cell) {
@@ -132,20 +159,21 @@ inline Cell MaterialChunkView::take_material(const ResolvedStepCallbacks& step, 
     cell_b = moved(old_a);
     cell_a = moved(old_b);
 
-    const WorldMaterialPosition world_a = world_position(a.x, a.y);
-    const WorldMaterialPosition world_b = world_position(b.x, b.y);
+    const WorldMaterialPosition world_a = world_of<kIndex>(a.x, a.y);
+    const WorldMaterialPosition world_b = world_of<kIndex>(b.x, b.y);
     step.report_swap(chunk_x, chunk_y, fullness_grid, a, world_a, old_a, b, world_b, old_b);
     // As `mark_updated`, with the cells and world positions already at hand; both moved
     // materials are AlreadyUpdated already.
-    if (cell_has_material(cell_a)) dirty.mark(world_a.x, world_a.y);
-    if (cell_has_material(cell_b)) dirty.mark(world_b.x, world_b.y);
+    if (cell_has_material(old_b)) dirty.mark(world_a.x, world_a.y);
+    if (cell_has_material(old_a)) dirty.mark(world_b.x, world_b.y);
     return true;
 }
 
+template <CellIndex kIndex>
 [[gnu::always_inline]] inline bool MaterialChunkView::is_occupied(const ResolvedStepCallbacks& step,
                                                                   uint64_t x, uint64_t y) const {
-    if (cell_has_material(cell(x, y))) return true;
-    const WorldMaterialPosition world = world_position(x, y);
+    if (cell_has_material(at<kIndex>(x, y))) return true;
+    const WorldMaterialPosition world = world_of<kIndex>(x, y);
     return !step.is_tile_free(tile_chunk, world.x, world.y);
 }
 

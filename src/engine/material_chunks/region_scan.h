@@ -4,10 +4,7 @@
 
 #include "engine/material.h"
 #include "engine/material_chunks/cell_search.h"
-#include "engine/material_chunks/rules/fire_rules.h"
-#include "engine/material_chunks/rules/gas_rules.h"
-#include "engine/material_chunks/rules/granular_rules.h"
-#include "engine/material_chunks/rules/liquid_rules.h"
+#include "engine/material_chunks/update_cell.h"
 #include "engine/material_chunks/update_region.h"
 #include "engine/material_record.h"
 #include "engine/units.h"
@@ -33,42 +30,6 @@ constexpr ScanRectangle grow_rectangle(const UpdateRegion& region) {
     };
     return {grow_down(region.min_x), grow_down(region.min_y), grow_up(region.max_x),
             grow_up(region.max_y)};
-}
-
-// Runs the rule of one cell that has not been updated this step.
-template <class Access>
-void update_cell(Access& access, uint64_t x, uint64_t y, Cell cell, uint32_t tick) {
-    const uint8_t byte1 = cell_byte1(cell);
-    const uint8_t byte2 = cell_byte2(cell);
-    switch (cell_tag(cell)) {
-        case MaterialTag::Sand1:
-        case MaterialTag::Sand2:
-        case MaterialTag::Sand3:
-        case MaterialTag::Dirt1:
-        case MaterialTag::Dirt2:
-        case MaterialTag::Dirt3: rules::update_granular(access, x, y); break;
-        case MaterialTag::Water:
-            rules::update_water(access, x, y, byte1 != 0 ? FlowDirection::Right : FlowDirection::Left,
-                                tick);
-            break;
-        case MaterialTag::Methane:
-            rules::update_methane(access, x, y, static_cast<int8_t>(byte1), tick);
-            break;
-        case MaterialTag::Acid:
-            rules::update_acid(access, x, y, byte1 != 0 ? FlowDirection::Right : FlowDirection::Left,
-                               tick);
-            break;
-        case MaterialTag::Fire: rules::update_fire(access, x, y, byte1, byte2); break;
-        case MaterialTag::FireSpark:
-            rules::update_fire_spark(access, x, y, static_cast<int8_t>(byte1), byte2, tick);
-            break;
-        case MaterialTag::Smoke:
-            rules::update_smoke(access, x, y, static_cast<int8_t>(byte1), byte2, tick);
-            break;
-        case MaterialTag::Stone:
-        case MaterialTag::MaskKeep:
-        case MaterialTag::FlammableMaskKeep: break;
-    }
 }
 
 // Runs the cell rules over a region's grown dirty rectangle: rows from the bottom up, the

@@ -17,6 +17,12 @@
 
 namespace duskmire {
 
+// Where the world cells handed to a rule's cell access may lie.
+enum class CellReach : bool {
+    AnyChunk,  // anywhere: each cell's chunk is resolved
+    OwnChunk,  // in the task's own chunk, inside it by the rule's reach: nothing is resolved
+};
+
 // The cell access of one region task: the rules' only way to the world during the step.
 // Resolves world cells to chunks, writes through the unchecked views, reports every write
 // through the step table and records touched cells in the task's dirty grid. Used by one pool
@@ -24,14 +30,20 @@ namespace duskmire {
 //
 // A region task reaches at most its own chunk and the three neighbours beside its region, so
 // the chunks around the own one are looked up once, when the task starts; most cells a rule
-// touches lie in its own chunk, which is a subtraction and a compare away. The operations run
-// for every cell of a rule, so they are inline; the rare paths (another chunk, a swap across a
-// chunk border, the tile actions) are not.
+// touches lie in its own chunk, which is a subtraction and a compare away. Most rules run on
+// cells whose whole reach lies in the own chunk: for those, `OwnChunkCells` skips even that.
+// The operations run for every cell of a rule, so they are inline; the rare paths (another
+// chunk, a swap across a chunk border, the tile actions) are not.
 class UnsafeMaterialChunk {
 public:
     UnsafeMaterialChunk(const MaterialChunkView& chunk, const UnsafeTiles& tiles,
                         const MaterialViewMap& chunks, DirtyGrid& dirty, ChaCha12Rng& rng)
-        : chunk_(chunk), chunks_(chunks), step_(*chunks.table, tiles), dirty_(dirty), rng_(rng) {
+        : chunk_(chunk),
+          chunks_(chunks),
+          step_(*chunks.table, tiles),
+          dirty_(dirty),
+          rng_(rng),
+          full_chunk_(chunk.cell_count >= kChunkCells) {
         for (int32_t dy = -1; dy <= 1; ++dy) {
             for (int32_t dx = -1; dx <= 1; ++dx) {
                 near_[(dy + 1) * 3 + dx + 1] =
@@ -55,31 +67,54 @@ public:
         return chunk_.cells.data();
     }
 
+    // A rule's cell access for an own cell whose whole reach lies in the own chunk (see
+    // `reaches_only_own_chunk`): the same operations, without resolving chunks or checking
+    // indices. Made per cell, on the stack; every operation is one of the task's own.
+    class OwnChunkCells;
+
+    // Whether every cell that the rule of own cell (x, y) may touch, up to `kRuleReach` cells
+    // away in each direction, lies in the own chunk (and the chunk holds all its cells).
+    static constexpr uint64_t kRuleReach = 3;
+    bool reaches_only_own_chunk(uint64_t x, uint64_t y) const {
+        constexpr uint64_t kInnerSide = MATERIAL_CHUNK_SIZE - 2 * kRuleReach;
+        return full_chunk_ && x - kRuleReach < kInnerSide && y - kRuleReach < kInnerSide;
+    }
+    OwnChunkCells own_chunk_cells();
+
+    // The rules' operations. `kReach` says where their world cells may lie: anywhere, or (for
+    // `OwnChunkCells`) in the own chunk only.
+
+    template <CellReach kReach = CellReach::AnyChunk>
     [[gnu::always_inline]] OptionalMaterial get_material(int64_t wx, int64_t wy) const {
-        const Place place = place_of(wx, wy);
+        const Place place = place_of<kReach>(wx, wy);
         if (place.view == nullptr) return OptionalMaterial::none();
-        return cell_optional_material(place.view->cell(place.x, place.y));
+        return cell_optional_material(place.view->template at<index_of(kReach)>(place.x, place.y));
     }
 
+    template <CellReach kReach = CellReach::AnyChunk>
     [[gnu::always_inline]] void set_material_here(uint64_t x, uint64_t y, Material material) {
-        chunk_.set_record(step_, dirty_, x, y, make_cell(material, UpdateState::AlreadyUpdated));
+        chunk_.set_record<index_of(kReach)>(step_, dirty_, x, y,
+                                            make_cell(material, UpdateState::AlreadyUpdated));
     }
 
+    template <CellReach kReach = CellReach::AnyChunk>
     [[gnu::always_inline]] bool swap_here_with(uint64_t x, uint64_t y, int64_t tx, int64_t ty) {
-        const Place target = place_of(tx, ty);
+        const Place target = place_of<kReach>(tx, ty);
         if (target.view == &chunk_) [[likely]] {
-            return chunk_.swap(step_, dirty_, {x, y}, {target.x, target.y});
+            return chunk_.swap<index_of(kReach)>(step_, dirty_, {x, y}, {target.x, target.y});
         }
         if (target.view == nullptr) return false;
         swap_across(x, y, *target.view, target.x, target.y);
         return true;
     }
 
+    template <CellReach kReach = CellReach::AnyChunk>
     bool swap_cells(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-        const Place first = place_of(x1, y1);
-        const Place second = place_of(x2, y2);
+        const Place first = place_of<kReach>(x1, y1);
+        const Place second = place_of<kReach>(x2, y2);
         if (first.view == &chunk_ && second.view == &chunk_) {
-            return chunk_.swap(step_, dirty_, {first.x, first.y}, {second.x, second.y});
+            return chunk_.swap<index_of(kReach)>(step_, dirty_, {first.x, first.y},
+                                                 {second.x, second.y});
         }
         if (first.view == nullptr || second.view == nullptr) return false;
         const Cell record2 = second.view->take_material(step_, second.x, second.y);
@@ -89,28 +124,34 @@ public:
         return true;
     }
 
-    Cell take_material_here(uint64_t x, uint64_t y) { return chunk_.take_material(step_, x, y); }
+    template <CellReach kReach = CellReach::AnyChunk>
+    Cell take_material_here(uint64_t x, uint64_t y) {
+        return chunk_.take_material<index_of(kReach)>(step_, x, y);
+    }
 
+    template <CellReach kReach = CellReach::AnyChunk>
     [[gnu::always_inline]] bool set_material_at(int64_t wx, int64_t wy, Material material) {
-        const Place place = place_of(wx, wy);
+        const Place place = place_of<kReach>(wx, wy);
         if (place.view == nullptr) return false;
-        place.view->set_record(step_, dirty_, place.x, place.y,
-                               make_cell(material, UpdateState::AlreadyUpdated));
+        place.view->template set_record<index_of(kReach)>(
+            step_, dirty_, place.x, place.y, make_cell(material, UpdateState::AlreadyUpdated));
         return true;
     }
 
+    template <CellReach kReach = CellReach::AnyChunk>
     Cell take_material_at(int64_t wx, int64_t wy) {
-        const Place place = place_of(wx, wy);
+        const Place place = place_of<kReach>(wx, wy);
         if (place.view == nullptr) return EMPTY_CELL;
-        return place.view->take_material(step_, place.x, place.y);
+        return place.view->template take_material<index_of(kReach)>(step_, place.x, place.y);
     }
 
     WorldMaterialPosition chunk_origin() const { return {chunk_.origin_x, chunk_.origin_y}; }
 
+    template <CellReach kReach = CellReach::AnyChunk>
     [[gnu::always_inline]] bool is_occupied(int64_t wx, int64_t wy) const {
-        const Place place = place_of(wx, wy);
+        const Place place = place_of<kReach>(wx, wy);
         if (place.view == nullptr) return true;  // the world's edge is a wall
-        return place.view->is_occupied(step_, place.x, place.y);
+        return place.view->template is_occupied<index_of(kReach)>(step_, place.x, place.y);
     }
 
     ChaCha12Rng& rng() { return rng_; }
@@ -119,12 +160,16 @@ public:
 
     void mask_tile_at(int64_t wx, int64_t wy) { run_tile_action(step_.table().mask_tile, wx, wy); }
 
+    template <CellReach kReach = CellReach::AnyChunk>
     void mark_dirty(uint64_t x, uint64_t y) {
-        const WorldMaterialPosition world = chunk_.world_position(x, y);
+        const WorldMaterialPosition world = chunk_.world_of<index_of(kReach)>(x, y);
         dirty_.mark(world.x, world.y);
     }
 
-    void mark_updated_here(uint64_t x, uint64_t y) { chunk_.mark_updated(dirty_, x, y); }
+    template <CellReach kReach = CellReach::AnyChunk>
+    void mark_updated_here(uint64_t x, uint64_t y) {
+        chunk_.mark_updated<index_of(kReach)>(dirty_, x, y);
+    }
 
     void remove_tile_at(int64_t wx, int64_t wy) {
         run_tile_action(step_.table().remove_tile, wx, wy);
@@ -139,10 +184,14 @@ private:
         uint64_t y;
     };
 
+    template <CellReach kReach>
     [[gnu::always_inline]] Place place_of(int64_t wx, int64_t wy) const {
         const uint64_t x = static_cast<uint64_t>(wx - chunk_.origin_x);
         const uint64_t y = static_cast<uint64_t>(wy - chunk_.origin_y);
-        if ((x | y) < static_cast<uint64_t>(MATERIAL_CHUNK_SIZE)) [[likely]] return {&chunk_, x, y};
+        if (kReach == CellReach::OwnChunk || (x | y) < static_cast<uint64_t>(MATERIAL_CHUNK_SIZE))
+            [[likely]] {
+            return {&chunk_, x, y};
+        }
         return {other_view(wx, wy), local_of(wx), local_of(wy)};
     }
 
@@ -174,10 +223,17 @@ private:
     // Hands the tile holding the world cell to a step callback, with the view of the chunk
     // that holds it; nothing when that chunk is missing.
     void run_tile_action(StepCallbacks::TileAction action, int64_t wx, int64_t wy) {
-        const Place place = place_of(wx, wy);
+        const Place place = place_of<CellReach::AnyChunk>(wx, wy);
         if (place.view == nullptr) return;
         MaterialChunkView view = *place.view;
         action(step_.tiles(), dirty_, step_.table(), view, rng_, wx >> 3, wy >> 3);
+    }
+
+    static constexpr size_t kChunkCells =
+        static_cast<size_t>(MATERIAL_CHUNK_SIZE) * static_cast<size_t>(MATERIAL_CHUNK_SIZE);
+
+    static constexpr CellIndex index_of(CellReach reach) {
+        return reach == CellReach::OwnChunk ? CellIndex::Proven : CellIndex::Checked;
     }
 
     [[noreturn, gnu::noinline]] static void record_out_of_bounds(uint64_t x, uint64_t y) {
@@ -190,8 +246,54 @@ private:
     const ResolvedStepCallbacks step_;
     DirtyGrid& dirty_;
     ChaCha12Rng& rng_;
+    // Whether the own view holds all of its chunk's cells (a view always does; checked once).
+    bool full_chunk_ = false;
     // The views of chunk (x + dx, y + dy) around the own chunk (x, y), at 3 (dy + 1) + dx + 1.
     std::array<const MaterialChunkView*, 9> near_{};
 };
+
+class UnsafeMaterialChunk::OwnChunkCells {
+public:
+    explicit OwnChunkCells(UnsafeMaterialChunk& task) : task_(task) {}
+
+    static constexpr CellReach kReach = CellReach::OwnChunk;
+
+    [[gnu::always_inline]] OptionalMaterial get_material(int64_t wx, int64_t wy) const {
+        return task_.get_material<kReach>(wx, wy);
+    }
+    [[gnu::always_inline]] void set_material_here(uint64_t x, uint64_t y, Material material) {
+        task_.set_material_here<kReach>(x, y, material);
+    }
+    [[gnu::always_inline]] bool swap_here_with(uint64_t x, uint64_t y, int64_t tx, int64_t ty) {
+        return task_.swap_here_with<kReach>(x, y, tx, ty);
+    }
+    bool swap_cells(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+        return task_.swap_cells<kReach>(x1, y1, x2, y2);
+    }
+    Cell take_material_here(uint64_t x, uint64_t y) {
+        return task_.take_material_here<kReach>(x, y);
+    }
+    [[gnu::always_inline]] bool set_material_at(int64_t wx, int64_t wy, Material material) {
+        return task_.set_material_at<kReach>(wx, wy, material);
+    }
+    Cell take_material_at(int64_t wx, int64_t wy) { return task_.take_material_at<kReach>(wx, wy); }
+    WorldMaterialPosition chunk_origin() const { return task_.chunk_origin(); }
+    [[gnu::always_inline]] bool is_occupied(int64_t wx, int64_t wy) const {
+        return task_.is_occupied<kReach>(wx, wy);
+    }
+    ChaCha12Rng& rng() { return task_.rng(); }
+    uint8_t tile_kind_at(int64_t wx, int64_t wy) const { return task_.tile_kind_at(wx, wy); }
+    void mask_tile_at(int64_t wx, int64_t wy) { task_.mask_tile_at(wx, wy); }
+    void mark_dirty(uint64_t x, uint64_t y) { task_.mark_dirty<kReach>(x, y); }
+    void mark_updated_here(uint64_t x, uint64_t y) { task_.mark_updated_here<kReach>(x, y); }
+    void remove_tile_at(int64_t wx, int64_t wy) { task_.remove_tile_at(wx, wy); }
+
+private:
+    UnsafeMaterialChunk& task_;
+};
+
+inline UnsafeMaterialChunk::OwnChunkCells UnsafeMaterialChunk::own_chunk_cells() {
+    return OwnChunkCells(*this);
+}
 
 }  // namespace duskmire

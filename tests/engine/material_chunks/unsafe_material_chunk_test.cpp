@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
+
+#include "engine/material_chunks/rules/liquid_rules.h"
+#include "engine/material_kind.h"
 
 #include "engine/material_chunks/sim_world.h"
 
@@ -185,6 +189,107 @@ TEST_F(UnsafeMaterialChunkTest, ScanReadOutOfBoundsIsFatal) {
     EXPECT_DEATH(b.access().get_material_record(0, 1024),
                  "get_material_record called with out of bounds position: ChunkMaterialPosition "
                  "\\{ x: 0, y: 1024 \\}");
+}
+
+TEST_F(UnsafeMaterialChunkTest, OwnChunkCellsOnlyWhereEveryReachedCellIsInTheChunk) {
+    RuleBench b = bench();
+    struct Case {
+        uint64_t x, y;
+        bool own_only;
+    };
+    for (const Case& c : {Case{3, 3, true}, Case{1020, 1020, true}, Case{500, 500, true},
+                          Case{2, 500, false}, Case{500, 2, false}, Case{1021, 500, false},
+                          Case{500, 1021, false}, Case{0, 0, false}, Case{1023, 1023, false}}) {
+        EXPECT_EQ(b.access().reaches_only_own_chunk(c.x, c.y), c.own_only)
+            << "(" << c.x << ", " << c.y << ")";
+    }
+}
+
+// A mixed patch of liquids, grains, stone and gaps around a dirt block inside chunk (0, 0), run
+// cell by cell, in scan order, through the liquid rules with the task's access or with its
+// own-chunk access.
+struct LiquidRun {
+    std::vector<Cell> cells;
+    std::vector<UpdateRegion> records;
+    std::vector<Event> events;
+    uint64_t next_draw = 0;
+};
+
+LiquidRun run_liquids(bool own_chunk_cells, uint32_t tick) {
+    constexpr int64_t kFirst = 20;
+    constexpr int64_t kLast = 60;
+    SimWorld sim;
+    sim.add_chunk(0, 0);
+    ChaCha12Rng fill(77);
+    for (int64_t y = kFirst; y <= kLast; ++y) {
+        for (int64_t x = kFirst; x <= kLast; ++x) {
+            const uint32_t pick = fill.next_u32() % 8;
+            if (pick <= 2) sim.put_kind(x, y, MaterialKind::Water);
+            if (pick == 3) sim.put_kind(x, y, MaterialKind::Acid);
+            if (pick == 4) sim.put(x, y, kSand);
+            if (pick == 5) sim.put(x, y, kStone);
+        }
+    }
+    sim.set_block(TileKind::Dirt, 5, 5);  // cells 40 to 47 in x and in y
+
+    LiquidRun run;
+    recorded_events = &run.events;
+    FullnessView fullness;
+    StepCallbacks table = make_step_callbacks(fullness);
+    table.on_material_set = record_set;
+    table.on_cell_changed = record_change;
+    {
+        RuleBench b(sim, {0, 0}, -64, -64, 1, table);
+        UnsafeMaterialChunk::OwnChunkCells own = b.access().own_chunk_cells();
+        for (int64_t y = kLast; y >= kFirst; --y) {
+            for (int64_t x = kFirst; x <= kLast; ++x) {
+                const Cell cell = sim.cell(x, y);
+                if (!cell_is_not_updated(cell)) continue;
+                const auto rule = [&](auto& access) {
+                    const auto ux = static_cast<uint64_t>(x);
+                    const auto uy = static_cast<uint64_t>(y);
+                    const FlowDirection flow =
+                        cell_byte1(cell) != 0 ? FlowDirection::Right : FlowDirection::Left;
+                    if (cell_tag(cell) == MaterialTag::Water) {
+                        rules::update_water(access, ux, uy, flow, tick);
+                    } else if (cell_tag(cell) == MaterialTag::Acid) {
+                        rules::update_acid(access, ux, uy, flow, tick);
+                    }
+                };
+                if (own_chunk_cells) {
+                    rule(own);
+                } else {
+                    rule(b.access());
+                }
+            }
+        }
+        run.records.assign(b.grid().regions.begin(), b.grid().regions.end());
+        run.next_draw = b.rng().next_u64();
+    }
+    recorded_events = nullptr;
+    for (int64_t y = kFirst - 4; y <= kLast + 4; ++y) {
+        for (int64_t x = kFirst - 4; x <= kLast + 4; ++x) run.cells.push_back(sim.cell(x, y));
+    }
+    return run;
+}
+
+TEST(OwnChunkCells, LiquidRulesDoWhatTheyDoThroughTheTaskAccess) {
+    for (const uint32_t tick : {3u, 4u}) {  // acid looks sideways on every third tick only
+        const LiquidRun through_task = run_liquids(false, tick);
+        const LiquidRun through_own = run_liquids(true, tick);
+        EXPECT_GT(through_task.events.size(), 100u);
+        ASSERT_EQ(through_own.events.size(), through_task.events.size());
+        for (size_t i = 0; i < through_task.events.size(); ++i) {
+            const Event& a = through_own.events[i];
+            const Event& b = through_task.events[i];
+            EXPECT_EQ((std::tuple{a.is_change, a.local_x, a.local_y, a.change}),
+                      (std::tuple{b.is_change, b.local_x, b.local_y, b.change}))
+                << "notification " << i;
+        }
+        EXPECT_EQ(through_own.cells, through_task.cells);
+        EXPECT_EQ(through_own.records, through_task.records);
+        EXPECT_EQ(through_own.next_draw, through_task.next_draw);
+    }
 }
 
 }  // namespace

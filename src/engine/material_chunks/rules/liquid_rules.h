@@ -85,7 +85,7 @@ template <MaterialAccess Access>
 
 // Water: puts out a fire below, then flows.
 template <MaterialAccess Access>
-void update_water(Access& access, uint64_t x, uint64_t y, FlowDirection direction,
+[[gnu::always_inline]] inline void update_water(Access& access, uint64_t x, uint64_t y, FlowDirection direction,
                   uint32_t tick) {
     const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
     OptionalMaterial below = access.get_material(own.x, own.y + 1);
@@ -106,7 +106,7 @@ void update_water(Access& access, uint64_t x, uint64_t y, FlowDirection directio
 // are masked, so they dissolve cell by cell; other blocks are removed. Otherwise it flows.
 // Resting acid only keeps its region active: it stays NotUpdatedYet.
 template <MaterialAccess Access>
-void update_acid(Access& access, uint64_t x, uint64_t y, FlowDirection direction,
+[[gnu::always_inline]] inline void update_acid(Access& access, uint64_t x, uint64_t y, FlowDirection direction,
                  uint32_t tick) {
     const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
     const OptionalMaterial below = access.get_material(own.x, own.y + 1);

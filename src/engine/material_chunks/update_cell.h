@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/material.h"
+#include "engine/material_chunks/rules/fire_rules.h"
+#include "engine/material_chunks/rules/gas_rules.h"
+#include "engine/material_chunks/rules/granular_rules.h"
+#include "engine/material_chunks/rules/liquid_rules.h"
+#include "engine/material_record.h"
+
+namespace duskmire {
+
+// The dispatch from a cell that the region scan found not yet updated to its material's rule,
+// with the cell access that suits the cell. Runs on the pool thread of the cell's region task.
+
+// Whether the access can hand out an own-chunk access (the step's can).
+template <class Access>
+concept HasOwnChunkCells = requires(Access& access) { access.own_chunk_cells(); };
+
+// The rule of a liquid (`Water` or `Acid`).
+template <MaterialTag kLiquid, class Cells>
+[[gnu::always_inline]] inline void run_liquid_rule(Cells& cells, uint64_t x, uint64_t y,
+                                                   FlowDirection flow, uint32_t tick) {
+    static_assert(kLiquid == MaterialTag::Water || kLiquid == MaterialTag::Acid);
+    if constexpr (kLiquid == MaterialTag::Water) {
+        rules::update_water(cells, x, y, flow, tick);
+    } else {
+        rules::update_acid(cells, x, y, flow, tick);
+    }
+}
+
+// The liquid rules, the busiest ones, with the cell access that suits own cell (x, y): when
+// everything the rule reaches lies in the own chunk, which holds for most cells, one that
+// resolves no chunk and checks no index; else the access itself. Each liquid's copy holds both
+// versions of its rule, out of line, so that the dispatch stays a switch of calls.
+template <MaterialTag kLiquid, class Access>
+[[gnu::noinline]] void run_liquid(Access& access, uint64_t x, uint64_t y, FlowDirection flow,
+                                  uint32_t tick) {
+    if constexpr (HasOwnChunkCells<Access>) {
+        if (access.reaches_only_own_chunk(x, y)) [[likely]] {
+            auto own = access.own_chunk_cells();
+            run_liquid_rule<kLiquid>(own, x, y, flow, tick);
+            return;
+        }
+    }
+    run_liquid_rule<kLiquid>(access, x, y, flow, tick);
+}
+
+// Runs the rule of one cell that has not been updated this step. The gases and fires, whose
+// rules mostly rewrite their own cell, gain nothing from the own-chunk access and keep one copy
+// of their code.
+template <class Access>
+void update_cell(Access& access, uint64_t x, uint64_t y, Cell cell, uint32_t tick) {
+    const uint8_t byte1 = cell_byte1(cell);
+    const uint8_t byte2 = cell_byte2(cell);
+    const FlowDirection flow = byte1 != 0 ? FlowDirection::Right : FlowDirection::Left;
+    switch (cell_tag(cell)) {
+        case MaterialTag::Sand1:
+        case MaterialTag::Sand2:
+        case MaterialTag::Sand3:
+        case MaterialTag::Dirt1:
+        case MaterialTag::Dirt2:
+        case MaterialTag::Dirt3: rules::update_granular(access, x, y); break;
+        case MaterialTag::Water: run_liquid<MaterialTag::Water>(access, x, y, flow, tick); break;
+        case MaterialTag::Methane:
+            rules::update_methane(access, x, y, static_cast<int8_t>(byte1), tick);
+            break;
+        case MaterialTag::Acid: run_liquid<MaterialTag::Acid>(access, x, y, flow, tick); break;
+        case MaterialTag::Fire: rules::update_fire(access, x, y, byte1, byte2); break;
+        case MaterialTag::FireSpark:
+            rules::update_fire_spark(access, x, y, static_cast<int8_t>(byte1), byte2, tick);
+            break;
+        case MaterialTag::Smoke:
+            rules::update_smoke(access, x, y, static_cast<int8_t>(byte1), byte2, tick);
+            break;
+        case MaterialTag::Stone:
+        case MaterialTag::MaskKeep:
+        case MaterialTag::FlammableMaskKeep: break;
+    }
+}
+
+}  // namespace duskmire
