@@ -32,6 +32,18 @@ constexpr ScanRectangle grow_rectangle(const UpdateRegion& region) {
             grow_up(region.max_y)};
 }
 
+// Asks for the cells [from, to) of a row to be brought into the cache while the row below
+// runs: rows lie 4 KB apart, beyond what the processor's own prefetching guesses.
+inline void prefetch_row(const Cell* row, uint64_t from, uint64_t to) {
+#if defined(__GNUC__)
+    constexpr uint64_t kCellsPerLine = 64 / sizeof(Cell);
+    for (uint64_t x = from; x < to; x += kCellsPerLine) __builtin_prefetch(row + x);
+    __builtin_prefetch(row + to - 1);
+#else
+    (void)row, (void)from, (void)to;
+#endif
+}
+
 // Runs the cell rules over a region's grown dirty rectangle: rows from the bottom up, the
 // bottom row left to right when `parity` is 1 (else right to left) and every row above in the
 // other direction of the row below it. Each cell is read when the scan reaches it, so a
@@ -48,6 +60,7 @@ uint32_t update_region(Access& access, uint32_t tick, const UpdateRegion& region
     bool left_to_right = parity == 1;
     for (uint64_t y = rect.max_y + 1; y-- > rect.min_y;) {
         const Cell* const row = cells + y * MATERIAL_CHUNK_SIZE;
+        if (y > rect.min_y) prefetch_row(row - MATERIAL_CHUNK_SIZE, rect.min_x, end_x);
         if (left_to_right) {
             for (uint64_t x = first_not_updated(row, rect.min_x, end_x); x < end_x;
                  x = first_not_updated(row, x + 1, end_x)) {
