@@ -12,7 +12,9 @@ bool has_binary_alpha(const Picture& picture) {
 }
 
 VkPipelineColorBlendAttachmentState blending_for(const Picture& picture) {
-    return has_binary_alpha(picture) ? gpu::no_blending() : gpu::alpha_blending();
+    return has_binary_alpha(picture) ? gpu::no_blending() : world_blending();
 }
+
+VkPipelineColorBlendAttachmentState world_blending() { return gpu::colour_blending(); }
 
 }  // namespace duskmire

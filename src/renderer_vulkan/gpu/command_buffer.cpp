@@ -123,6 +123,11 @@ void CommandBufferBuilder::set_viewport(uint32_t first, const VkViewport& viewpo
     pass_commands_.push_back(SetViewport{first, viewport});
 }
 
+void CommandBufferBuilder::set_scissor(uint32_t first, const VkRect2D& scissor) {
+    require_inside_pass("set_scissor");
+    pass_commands_.push_back(SetScissor{first, scissor});
+}
+
 void CommandBufferBuilder::bind_pipeline(std::shared_ptr<GraphicsPipeline> pipeline) {
     require_inside_pass("bind_pipeline");
     pass_commands_.push_back(BindPipeline{pipeline->handle()});
@@ -237,6 +242,8 @@ void CommandBufferBuilder::require_outside_pass(const char* command) const {
 void CommandBufferBuilder::replay(const PassCommand& command) {
     if (const auto* c = std::get_if<SetViewport>(&command)) {
         vkCmdSetViewport(handle_, c->first, 1, &c->viewport);
+    } else if (const auto* c = std::get_if<SetScissor>(&command)) {
+        vkCmdSetScissor(handle_, c->first, 1, &c->scissor);
     } else if (const auto* c = std::get_if<BindPipeline>(&command)) {
         vkCmdBindPipeline(handle_, VK_PIPELINE_BIND_POINT_GRAPHICS, c->pipeline);
     } else if (const auto* c = std::get_if<BindDescriptorSet>(&command)) {

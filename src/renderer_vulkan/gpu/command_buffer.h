@@ -106,6 +106,8 @@ public:
     bool inside_render_pass() const { return framebuffer_ != nullptr; }
 
     void set_viewport(uint32_t first, const VkViewport& viewport);
+    // For pipelines with a dynamic scissor.
+    void set_scissor(uint32_t first, const VkRect2D& scissor);
     void bind_pipeline(std::shared_ptr<GraphicsPipeline> pipeline);
     // Binds `set` as set `index` of the bound pipeline's layout (graphics bind point).
     void bind_descriptor_set(uint32_t index, std::shared_ptr<DescriptorSet> set);
@@ -133,14 +135,15 @@ public:
 
 private:
     struct SetViewport { uint32_t first; VkViewport viewport; };
+    struct SetScissor { uint32_t first; VkRect2D scissor; };
     struct BindPipeline { VkPipeline pipeline; };
     struct BindDescriptorSet { VkPipelineLayout layout; uint32_t index; VkDescriptorSet set; };
     struct PushConstants { VkPipelineLayout layout; VkShaderStageFlags stages; uint32_t offset;
                            uint32_t size; size_t data_offset; };
     struct BindVertexBuffer { uint32_t binding; VkBuffer buffer; };
     struct Draw { uint32_t vertex_count, instance_count, first_vertex, first_instance; };
-    using PassCommand = std::variant<SetViewport, BindPipeline, BindDescriptorSet, PushConstants,
-                                     BindVertexBuffer, Draw>;
+    using PassCommand = std::variant<SetViewport, SetScissor, BindPipeline, BindDescriptorSet,
+                                     PushConstants, BindVertexBuffer, Draw>;
 
     void require_recording(const char* command) const;
     void require_inside_pass(const char* command) const;

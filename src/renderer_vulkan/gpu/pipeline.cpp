@@ -1,6 +1,7 @@
 #include "renderer_vulkan/gpu/pipeline.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "platform/fatal.h"
@@ -36,6 +37,13 @@ VkPipelineColorBlendAttachmentState multiply_blending() {
     blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
     blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
     blend.alphaBlendOp = VK_BLEND_OP_MAX;
+    return blend;
+}
+
+VkPipelineColorBlendAttachmentState colour_blending() {
+    VkPipelineColorBlendAttachmentState blend = alpha_blending();
+    blend.colorWriteMask =
+        VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT;
     return blend;
 }
 
@@ -151,11 +159,12 @@ std::shared_ptr<GraphicsPipeline> GraphicsPipeline::create(std::shared_ptr<Devic
     blend.pAttachments = &desc.blend;
     std::copy(desc.blend_constants.begin(), desc.blend_constants.end(), blend.blendConstants);
 
-    const VkDynamicState dynamic_viewport = VK_DYNAMIC_STATE_VIEWPORT;
+    const std::array<VkDynamicState, 2> dynamic_states{VK_DYNAMIC_STATE_VIEWPORT,
+                                                       VK_DYNAMIC_STATE_SCISSOR};
     VkPipelineDynamicStateCreateInfo dynamic{};
     dynamic.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
-    dynamic.dynamicStateCount = 1;
-    dynamic.pDynamicStates = &dynamic_viewport;
+    dynamic.dynamicStateCount = desc.dynamic_scissor ? 2 : 1;
+    dynamic.pDynamicStates = dynamic_states.data();
 
     VkGraphicsPipelineCreateInfo info{};
 

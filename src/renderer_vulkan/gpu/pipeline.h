@@ -36,9 +36,12 @@ VkPipelineColorBlendAttachmentState alpha_blending();
 VkPipelineColorBlendAttachmentState no_blending();
 // Colour: source × destination; alpha: the larger of the two.
 VkPipelineColorBlendAttachmentState multiply_blending();
+// Colour as `alpha_blending`; the destination's alpha is left as it is (not written).
+VkPipelineColorBlendAttachmentState colour_blending();
 
 // A graphics pipeline: the given stages, vertex input and topology, one dynamic viewport, a
-// scissor that covers the whole framebuffer, filled polygons without culling, one sample, no
+// scissor that covers the whole framebuffer (or, with `dynamic_scissor`, one set by the
+// command buffer before each draw), filled polygons without culling, one sample, no
 // depth or stencil test, and the given blending on the subpass's colour attachment.
 struct GraphicsPipelineDesc {
     std::vector<ShaderStage> stages;
@@ -47,6 +50,7 @@ struct GraphicsPipelineDesc {
     VkPrimitiveTopology topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
     VkPipelineColorBlendAttachmentState blend = alpha_blending();
     std::array<float, 4> blend_constants{};  // fixed; read by the constant-colour factors
+    bool dynamic_scissor = false;
     std::vector<std::vector<DescriptorBinding>> descriptor_sets;  // set i's bindings
     std::vector<VkPushConstantRange> push_constant_ranges;
     std::shared_ptr<RenderPass> render_pass;

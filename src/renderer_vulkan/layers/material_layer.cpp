@@ -4,6 +4,7 @@
 #include <span>
 
 #include "renderer_vulkan/gpu/shader_module.h"
+#include "renderer_vulkan/picture_blending.h"
 #include "renderer_vulkan/position_vertex.h"
 #include "shaders/spirv.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 constexpr std::string_view kUploadStep = "Failed to upload the material texture";
 
-std::shared_ptr<gpu::GraphicsPipeline> create_material_pipeline(
+gpu::GraphicsPipelineDesc material_pipeline_desc(
     const std::shared_ptr<gpu::Device>& device,
     const std::shared_ptr<gpu::RenderPass>& render_pass) {
     gpu::GraphicsPipelineDesc desc = textured_quad_pipeline_desc(
@@ -22,13 +23,23 @@ std::shared_ptr<gpu::GraphicsPipeline> create_material_pipeline(
         VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, sizeof(MaterialPushConstants),
         render_pass);
     desc.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;  // the spans' rectangles
-    return gpu::GraphicsPipeline::create(device, desc);
+    return desc;
+}
+
+// The mask image keeps alpha blending in full; the main pass blends the colour only, as the
+// other world layers do.
+std::shared_ptr<gpu::GraphicsPipeline> create_main_pass_pipeline(gpu::GraphicsPipelineDesc desc) {
+    desc.blend = world_blending();
+    return gpu::GraphicsPipeline::create(desc.render_pass->device(), desc);
 }
 
 }  // namespace
 
 MaterialLayer::MaterialLayer(const RenderContext& context)
-    : pipeline_(create_material_pipeline(context.device, context.render_pass)),
+    : mask_pipeline_(gpu::GraphicsPipeline::create(
+          context.device, material_pipeline_desc(context.device, context.render_pass))),
+      pipeline_(create_main_pass_pipeline(
+          material_pipeline_desc(context.device, context.render_pass))),
       queue_(context.queue),
       sampler_(gpu::Sampler::create(context.device, gpu::SamplerDesc{})) {
     resize(context.window_width, context.window_height, *context.descriptor_set_allocator,
@@ -107,7 +118,7 @@ void MaterialLayer::draw(gpu::MemoryAllocator& memory_allocator, float window_wi
         memory_allocator, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
         std::span<const PositionVertex>(triangles_));
     builder.set_viewport(0, viewport_);
-    builder.bind_pipeline(pipeline_);
+    builder.bind_pipeline(is_for_tile_layer ? mask_pipeline_ : pipeline_);
     builder.bind_descriptor_set(0, descriptor_set_);
     const MaterialPushConstants constants{
         material_projection(view_offset_, texture_size_, window_width, window_height),

@@ -64,7 +64,8 @@ public:
     WorldMaterialPosition origin() const { return origin_; }
 
 private:
-    std::shared_ptr<gpu::GraphicsPipeline> pipeline_;
+    std::shared_ptr<gpu::GraphicsPipeline> mask_pipeline_;  // into the mask image
+    std::shared_ptr<gpu::GraphicsPipeline> pipeline_;       // in the main pass
     std::shared_ptr<gpu::DescriptorSet> descriptor_set_;
     WindowPixelPosition view_offset_;
     WorldMaterialPosition origin_;

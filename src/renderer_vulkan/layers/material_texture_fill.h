@@ -7,6 +7,7 @@
 #include "engine/material_record.h"
 #include "engine/positions.h"
 #include "engine/unsafe_slice.h"
+#include "renderer_vulkan/texel_span.h"
 
 namespace duskmire {
 
@@ -33,13 +34,9 @@ inline uint32_t cell_color(Cell cell) {
 void fill_material_texture_row(uint64_t row, WorldMaterialPosition origin, uint64_t texture_width,
                                const MaterialChunkMap& chunks, UnsafeSlice<uint32_t> staging);
 
-// The columns of one texel row that hold a texel with some alpha: [first, end), empty when
-// first == end. The texels outside it are fully transparent.
-struct MaterialRowSpan {
-    uint32_t first = 0;
-    uint32_t end = 0;
-    friend bool operator==(const MaterialRowSpan&, const MaterialRowSpan&) = default;
-};
+// The columns of one texel row that hold a texel with some alpha; the texels outside it are
+// fully transparent.
+using MaterialRowSpan = TexelSpan;
 
 // Every row of the texture, one pool task per row; returns when all rows are done.
 // `staging` holds texture_width × texture_height texels, row-major. When `spans` is not empty

@@ -103,7 +103,7 @@ TileLayer::TileLayer(const RenderContext& context, std::shared_ptr<gpu::ImageVie
     // drawn apart from the other kinds, so each draw blends only if its pictures need it.
     const auto blending = [&](std::initializer_list<uint32_t> kinds) {
         for (const uint32_t kind : kinds) {
-            if (!pictures_.binary_alpha[kind]) return gpu::alpha_blending();
+            if (!pictures_.binary_alpha[kind]) return world_blending();
         }
         return gpu::no_blending();
     };

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "engine/fullness_map.h"
 #include "engine/tile_chunk.h"
@@ -19,6 +21,7 @@
 #include "renderer_vulkan/push_constant_data.h"
 #include "renderer_vulkan/render_context.h"
 #include "renderer_vulkan/streamed_image.h"
+#include "renderer_vulkan/texel_span.h"
 #include "renderer_vulkan/visible_area.h"
 
 namespace duskmire {
@@ -34,12 +37,25 @@ struct LightUploadSize {
     friend bool operator==(const LightUploadSize&, const LightUploadSize&) = default;
 };
 
+// A rectangle of uploaded lightmap texels, columns [x0, x1) and rows [y0, y1).
+struct LightTexelRect {
+    uint32_t x0 = 0;
+    uint32_t y0 = 0;
+    uint32_t x1 = 0;
+    uint32_t y1 = 0;
+    friend bool operator==(const LightTexelRect&, const LightTexelRect&) = default;
+};
+
 // Multiplies the light over everything drawn before it (background, walls, torches, player,
 // materials, blocks), not over the overlay. Every drawn frame it moves the lightmap to the
 // visible area, computes it on the pool, copies the view's part into a staging buffer and
 // uploads it into an sRGB image, waiting for the upload; its draw is one quad over the view's
 // tiles, sampled with linear filtering, whose colour the blending multiplies into the frame
 // (full light leaves a pixel as it is, none makes it black, each channel on its own).
+// Where the filter reads only full light (open sky) the multiplication changes no pixel, so
+// the quad is drawn only inside scissor rectangles around the rest: the same quad, so every
+// pixel drawn gets the same sample. The world layers leave the target's alpha at the clear's
+// 1 (`world_blending`), which is what the light's alpha maximum would give.
 // Built by the renderer after the tile layer; main thread only.
 class LightingLayer {
 public:
@@ -59,13 +75,16 @@ public:
     void update(const VisibleArea& area, const TileMap& tiles, const WallMap& walls,
                 const FullnessMap& fullness);
 
-    // Records the quad into the render pass that `builder` has begun. The quad's corners live
-    // in a buffer made once, so `memory_allocator` is not needed.
+    // Records the quad into the render pass that `builder` has begun, once per rectangle of
+    // `drawn_rects`, each under its scissor; nothing when the whole view has full light. The
+    // quad's corners live in a buffer made once, so `memory_allocator` is not needed.
     void draw(gpu::MemoryAllocator& memory_allocator, float window_width, float window_height,
               gpu::CommandBufferBuilder& builder) const;
 
     PushConstantData push_constants(float window_width, float window_height) const;
 
+    // The texels whose pixels this frame's light may change, set by `update`.
+    const std::vector<LightTexelRect>& drawn_rects() const { return drawn_rects_; }
     const LightmapScreen& lightmap() const { return lightmap_; }
     LightUploadSize upload_size() const { return upload_size_; }
     WindowPixelPosition view_offset() const { return view_offset_; }
@@ -83,6 +102,8 @@ private:
     std::shared_ptr<gpu::Sampler> sampler_;
     std::shared_ptr<gpu::Buffer> quad_corners_;
     VkViewport viewport_{};
+    std::vector<TexelSpan> row_spans_;  // per uploaded row: its texels without full light
+    std::vector<LightTexelRect> drawn_rects_;
 };
 
 // The view in tiles that the lightmap covers for a window of `pixels` on one axis:
@@ -93,8 +114,24 @@ uint64_t lighting_view_tiles(float pixels);
 LightUploadSize light_upload_size(const LightmapScreen& lightmap);
 
 // Writes the view's part of `lightmap` into `texels` (upload size, row-major): texel (column,
-// row) shows cell (10·m + column, 10·m + row), bytes red, green, blue, then alpha 255.
-void copy_light_upload(const LightmapScreen& lightmap, std::span<uint32_t> texels);
+// row) shows cell (10·m + column, 10·m + row), bytes red, green, blue, then alpha 255. When
+// `spans` is not empty (one per row), each row's span of texels that are not full light
+// (255, 255, 255) is written there.
+void copy_light_upload(const LightmapScreen& lightmap, std::span<uint32_t> texels,
+                       std::span<TexelSpan> spans = {});
+
+// The texels of a `width`-wide upload whose pixels the light may change, from each row's span
+// of texels without full light: the linear filter reads, for a pixel over texel (c, r), texels
+// c − 1 to c + 1 of rows r − 1 to r + 1, wrapping around the edges (repeat addressing). Rows
+// with equal columns are merged; rows without any are left out. `rects` is cleared first.
+void light_draw_rects(std::span<const TexelSpan> spans, uint32_t width,
+                      std::vector<LightTexelRect>& rects);
+
+// The window pixels of `rect` as a scissor, the quad placed at `view_offset` with
+// `texel_pixels` pixels per texel, cut to the window; none when nothing of it is in the window.
+std::optional<VkRect2D> light_scissor(const LightTexelRect& rect, WindowPixelPosition view_offset,
+                                      uint64_t texel_pixels, float window_width,
+                                      float window_height);
 
 // Takes the unit quad onto the view's tiles: from the window pixel `view_offset`, 32 pixels
 // per tile, with the lightmap's view size in tiles.

@@ -65,6 +65,94 @@ TEST(LightingUpload, TexelsShowTheViewWithoutTheMarginAndAreOpaque) {
     }
 }
 
+// Each row's span of texels that are not full light, found while the texels are written.
+TEST(LightingUpload, RowSpansHoldTheTexelsWithoutFullLight) {
+    LightWorld world(2);
+    world.add_chunks(-1, 0, -1, 0);
+    // Open sky everywhere but one stone block with a wall behind it, deep enough to be dark.
+    for (int64_t y = 12; y < 20; ++y) {
+        for (int64_t x = 10; x < 16; ++x) {
+            world.put_tile(x, y, TileKind::Stone);
+            world.put_wall(x, y);
+        }
+    }
+    LightmapScreen lightmap(28, 22, kQualityM2, -10, -10);
+    lightmap.scan_pass(world.tiles, world.walls, world.fullness);
+    const LightUploadSize size = light_upload_size(lightmap);
+    std::vector<uint32_t> texels(size.width * size.height, 0);
+    std::vector<TexelSpan> spans(size.height);
+    copy_light_upload(lightmap, texels, spans);
+    for (uint32_t row = 0; row < size.height; ++row) {
+        uint32_t first = size.width;
+        uint32_t end = 0;
+        for (uint32_t column = 0; column < size.width; ++column) {
+            if (texels[row * size.width + column] != 0xffffffffu) {
+                first = std::min(first, column);
+                end = column + 1;
+            }
+        }
+        const TexelSpan expected = end == 0 ? TexelSpan{} : TexelSpan{first, end};
+        EXPECT_EQ(spans[row], expected) << "row " << row;
+    }
+    // The block's tiles 10 to 15 across and 12 to 19 down are texels 20 to 31 and 24 to 39,
+    // and light spreads a little around it.
+    EXPECT_TRUE(spans[0].empty());
+    EXPECT_LE(spans[30].first, 20u);
+    EXPECT_GE(spans[30].end, 32u);
+    EXPECT_LT(spans[30].end, size.width);
+}
+
+// The linear filter reads each pixel's texel and its eight neighbours at most, wrapping around
+// the image's edges; rows with the same columns become one rectangle.
+TEST(LightingDrawRects, CoverEveryTexelWhoseNeighbourhoodLacksFullLight) {
+    struct Case {
+        const char* name;
+        std::vector<TexelSpan> spans;  // per row, width 10
+        std::vector<LightTexelRect> rects;
+    };
+    const std::vector<Case> cases = {
+        {"full light everywhere", std::vector<TexelSpan>(6), {}},
+        {"one texel inside", {{}, {}, {4, 5}, {}, {}, {}}, {{3, 1, 6, 4}}},
+        {"rows of different widths",
+         {{}, {}, {4, 5}, {2, 7}, {}, {}, {}},
+         {{3, 1, 6, 2}, {1, 2, 8, 5}}},
+        {"the left edge reaches the right column", {{}, {}, {0, 2}, {}, {}, {}},
+         {{0, 1, 10, 4}}},
+        {"the right edge reaches the left column", {{}, {}, {9, 10}, {}, {}, {}},
+         {{0, 1, 10, 4}}},
+        {"the top row reaches the bottom row", {{5, 6}, {}, {}, {}, {}, {}},
+         {{4, 0, 7, 2}, {4, 5, 7, 6}}},
+        {"no light anywhere", std::vector<TexelSpan>(4, TexelSpan{0, 10}), {{0, 0, 10, 4}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<LightTexelRect> rects{{1, 2, 3, 4}};  // replaced
+        light_draw_rects(c.spans, 10, rects);
+        EXPECT_EQ(rects, c.rects) << c.name;
+    }
+}
+
+// A rectangle's pixels from the quad's offset, 16 pixels a texel at m = 2, cut to the window.
+TEST(LightingDrawRects, ScissorIsTheRectanglesPixelsInsideTheWindow) {
+    const WindowPixelPosition offset{-68, -50};
+    const auto scissor = [&](LightTexelRect rect) {
+        return light_scissor(rect, offset, 16, 800.0f, 600.0f);
+    };
+    const std::optional<VkRect2D> inside = scissor({10, 5, 12, 9});
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->offset.x, 92);
+    EXPECT_EQ(inside->offset.y, 30);
+    EXPECT_EQ(inside->extent.width, 32u);
+    EXPECT_EQ(inside->extent.height, 64u);
+    const std::optional<VkRect2D> whole = scissor({0, 0, 56, 44});
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->offset.x, 0);
+    EXPECT_EQ(whole->offset.y, 0);
+    EXPECT_EQ(whole->extent.width, 800u);
+    EXPECT_EQ(whole->extent.height, 600u);
+    EXPECT_FALSE(scissor({0, 0, 4, 44}));    // columns left of the window (pixels -68 to -5)
+    EXPECT_FALSE(scissor({0, 41, 56, 44}));  // rows below it (pixels 606 to 653)
+}
+
 // The quad spans the view's tiles from the visible area's offset: texel boundaries fall on the
 // tile layer's tile boundaries, wherever the camera's fraction puts the offset.
 TEST(LightingProjection, QuadLiesExactlyOverTheTileLayersTiles) {
@@ -104,8 +192,9 @@ uint8_t linear_to_srgb_byte(float c) {
     return static_cast<uint8_t>(std::lround(std::clamp(s, 0.0f, 1.0f) * 255.0f));
 }
 
-// White under the light, with alpha 0: the frame then shows the light itself, alpha included.
-constexpr VkClearColorValue kWhiteClear{{1.0f, 1.0f, 1.0f, 0.0f}};
+// White under the light: the frame then shows the light itself. Alpha 1, as the main pass
+// clears it and the world layers leave it: where the light is full the layer draws nothing.
+constexpr VkClearColorValue kWhiteClear{{1.0f, 1.0f, 1.0f, 1.0f}};
 
 class LightingLayerRendering : public testing_support::GpuSuite {
 protected:
