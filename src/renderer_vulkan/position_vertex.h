@@ -19,6 +19,15 @@ static_assert(sizeof(PositionVertex) == 8);
 inline constexpr std::array<PositionVertex, 4> UNIT_QUAD_CORNERS{
     {{{0.0f, 0.0f}}, {{1.0f, 0.0f}}, {{0.0f, 1.0f}}, {{1.0f, 1.0f}}}};
 
+// Appends the rectangle from (u0, v0) to (u1, v1) of unit-quad coordinates as two triangles of
+// a triangle list, the same two that the strip gives for the whole quad.
+inline void append_rectangle(std::vector<PositionVertex>& triangles, float u0, float v0, float u1,
+                             float v1) {
+    triangles.insert(triangles.end(), {PositionVertex{{u0, v0}}, PositionVertex{{u1, v0}},
+                                       PositionVertex{{u0, v1}}, PositionVertex{{u0, v1}},
+                                       PositionVertex{{u1, v0}}, PositionVertex{{u1, v1}}});
+}
+
 // The vertex input of `PositionVertex`: one binding of stride 8 at per-vertex rate;
 // `position` at location 0, R32G32_SFLOAT, offset 0.
 inline std::vector<gpu::VertexBinding> position_vertex_bindings() {

@@ -294,6 +294,9 @@ void VulkanRenderer::prepare_layers(const FrameWorld& world, float player_x, flo
     // absent layer leaves its stage empty, as in `record_frame`.
     parts_.prep_timers.tile.begin();
     if (parts_.layers.tile) parts_.layers.tile->scan_pass(area, world.tiles);
+    if (parts_.layers.tile && parts_.layers.background) {
+        parts_.layers.background->hide_behind(parts_.layers.tile->opaque_cover(), area.offset);
+    }
     parts_.prep_timers.tile.end();
     parts_.prep_timers.light.begin();
     if (parts_.layers.lighting) parts_.layers.lighting->update(area, world.tiles, world.walls, world.fullness);

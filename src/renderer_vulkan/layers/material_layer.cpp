@@ -93,9 +93,7 @@ void material_span_triangles(std::span<const MaterialRowSpan> spans, MaterialTex
             const float u1 = static_cast<float>(span.end) / width;
             const float v0 = static_cast<float>(row) / height;
             const float v1 = static_cast<float>(end) / height;
-            triangles.insert(triangles.end(), {PositionVertex{{u0, v0}}, PositionVertex{{u1, v0}},
-                                               PositionVertex{{u0, v1}}, PositionVertex{{u0, v1}},
-                                               PositionVertex{{u1, v0}}, PositionVertex{{u1, v1}}});
+            append_rectangle(triangles, u0, v0, u1, v1);
         }
         row = end;
     }
