@@ -135,22 +135,18 @@ TEST(LightingDrawRects, CoverEveryTexelWhoseNeighbourhoodLacksFullLight) {
 TEST(LightingDrawRects, ScissorIsTheRectanglesPixelsInsideTheWindow) {
     const WindowPixelPosition offset{-68, -50};
     const auto scissor = [&](LightTexelRect rect) {
-        return light_scissor(rect, offset, 16, 800.0f, 600.0f);
+        const std::optional<VkRect2D> cut = light_scissor(rect, offset, 16, 800.0f, 600.0f);
+        return cut ? std::array<int64_t, 4>{cut->offset.x, cut->offset.y, cut->extent.width,
+                                            cut->extent.height}
+                   : std::array<int64_t, 4>{};
     };
-    const std::optional<VkRect2D> inside = scissor({10, 5, 12, 9});
-    ASSERT_TRUE(inside);
-    EXPECT_EQ(inside->offset.x, 92);
-    EXPECT_EQ(inside->offset.y, 30);
-    EXPECT_EQ(inside->extent.width, 32u);
-    EXPECT_EQ(inside->extent.height, 64u);
-    const std::optional<VkRect2D> whole = scissor({0, 0, 56, 44});
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(whole->offset.x, 0);
-    EXPECT_EQ(whole->offset.y, 0);
-    EXPECT_EQ(whole->extent.width, 800u);
-    EXPECT_EQ(whole->extent.height, 600u);
-    EXPECT_FALSE(scissor({0, 0, 4, 44}));    // columns left of the window (pixels -68 to -5)
-    EXPECT_FALSE(scissor({0, 41, 56, 44}));  // rows below it (pixels 606 to 653)
+    EXPECT_EQ(scissor({10, 5, 12, 9}), (std::array<int64_t, 4>{92, 30, 32, 64}));
+    EXPECT_EQ(scissor({0, 0, 56, 44}), (std::array<int64_t, 4>{0, 0, 800, 600}));
+    const auto outside = [&](LightTexelRect rect) {
+        return !light_scissor(rect, offset, 16, 800.0f, 600.0f).has_value();
+    };
+    EXPECT_TRUE(outside({0, 0, 4, 44}));    // columns left of the window (pixels -68 to -5)
+    EXPECT_TRUE(outside({0, 41, 56, 44}));  // rows below it (pixels 606 to 653)
 }
 
 // The quad spans the view's tiles from the visible area's offset: texel boundaries fall on the
