@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "engine/units.h"
-
 #include "renderer_vulkan/gpu/shader_module.h"
 #include "renderer_vulkan/layers/layer_draw.h"
 #include "renderer_vulkan/layers/picture_set.h"
@@ -93,9 +92,9 @@ void background_visible_triangles(const TileCover& cover, WindowPixelPosition vi
                                   picture_height);
         if (y0 >= y1) continue;
         runs.clear();
+        const uint8_t* flags = cover.covered.data() + size_t{row} * size.width;
         uint32_t column = 0;
         while (column < size.width) {
-            const uint8_t* flags = cover.covered.data() + size_t{row} * size.width;
             if (flags[column] != 0) {
                 ++column;
                 continue;

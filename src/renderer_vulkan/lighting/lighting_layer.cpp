@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <span>
+#include <utility>
 
 #include "engine/positions.h"
 #include "engine/units.h"
