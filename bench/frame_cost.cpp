@@ -8,7 +8,8 @@
 // One row per configuration: the median and the range of the whole frame (render call plus the
 // wait for its fence), the median render call, and the means of the renderer's own stage timers
 // over the same frames ("Obtain Image", the five prep stages, "Update Framebuffer" (recording)
-// and "Buffer Execution" (submit and present)). The step from one row to the next is the cost
+// and "Buffer Execution" (submit and present)), and the share of the window that the last
+// frame's backdrop and light draws cover. The step from one row to the next is the cost
 // of the added layer; "x clear" is the frame over the clear-only frame.
 //
 // It prints; it asserts nothing. Run it in the window size to report, e.g.
@@ -132,6 +133,8 @@ void keep_layers(RenderLayers& layers, Layers keep) {
 struct Row {
     double frame_median = 0.0, frame_min = 0.0, frame_max = 0.0, call_median = 0.0;
     size_t walls = 0, walls_drawn = 0;  // in the last frame's view
+    // Window pixels that the last frame's backdrop and light draws cover, in percent of the window.
+    double backdrop_drawn = 0.0, light_drawn = 0.0;
     Layers layers = Layers::None;
     std::map<std::string, double> stages;
 };
@@ -180,6 +183,31 @@ Row measure(const StartArea& area, Layers keep, int frames, WindowSize& size) {
     row.frame_max = *std::max_element(whole.begin(), whole.end());
     row.call_median = median(calls);
     row.stages = stage_means(*sink);
+    const double window_pixels = static_cast<double>(size.width) * size.height;
+    if (const auto& background = renderer.layers().background) {
+        // Two triangles per rectangle of the picture's 5× quad.
+        const double width = 5.0 * background->texture_width();
+        const double height = 5.0 * background->texture_height();
+        const std::vector<PositionVertex>& corners = background->drawn_triangles();
+        double pixels = 0.0;
+        for (size_t i = 0; i + 5 < corners.size(); i += 6) {
+            const double x0 = corners[i].position[0] * width, y0 = corners[i].position[1] * height;
+            const double x1 = corners[i + 5].position[0] * width, y1 = corners[i + 5].position[1] * height;
+            pixels += std::max(0.0, std::min<double>(x1, size.width) - x0) *
+                      std::max(0.0, std::min<double>(y1, size.height) - y0);
+        }
+        row.backdrop_drawn = 100.0 * pixels / window_pixels;
+    }
+    if (const auto& lighting = renderer.layers().lighting) {
+        double pixels = 0.0;
+        for (const LightTexelRect& rect : lighting->drawn_rects()) {
+            const std::optional<VkRect2D> scissor = light_scissor(
+                rect, lighting->view_offset(), 32 / lighting->lightmap().light_multiplier(),
+                static_cast<float>(size.width), static_cast<float>(size.height));
+            if (scissor) pixels += double{scissor->extent.width} * scissor->extent.height;
+        }
+        row.light_drawn = 100.0 * pixels / window_pixels;
+    }
     if (renderer.layers().wall) {
         const auto count = [](const std::vector<WallVertex>& points) {
             return static_cast<size_t>(std::count_if(points.begin(), points.end(),
@@ -229,8 +257,8 @@ int main(int argc, char** argv) {
                 size.width, size.height, frames, lp_threads == nullptr ? "default" : lp_threads);
     std::printf("| layers | frame median | frame min-max | x clear | step | render call | obtain "
                 "| tile prep | light prep | wall prep | material prep | record | buffer execution "
-                "| walls drawn |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "| walls drawn | backdrop drawn | light drawn |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     const double clear = rows.front().frame_median;
     double previous = clear;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -240,12 +268,13 @@ int main(int argc, char** argv) {
             return found == row.stages.end() ? 0.0 : found->second;
         };
         std::printf("| %s | %.2f | %.2f-%.2f | %.2f | %+.2f | %.2f | %.2f | %.2f | %.2f | %.2f | "
-                    "%.2f | %.2f | %.2f | %zu of %zu |\n",
+                    "%.2f | %.2f | %.2f | %zu of %zu | %.0f %% | %.0f %% |\n",
                     kRowNames[static_cast<int>(row.layers)], row.frame_median, row.frame_min, row.frame_max,
                     row.frame_median / clear, row.frame_median - previous, row.call_median,
                     stage("Obtain Image"), stage("Tile Prep"), stage("Light Prep"),
                     stage("Wall Prep"), stage("Material Prep"), stage("Update Framebuffer"),
-                    stage("Buffer Execution"), row.walls_drawn, row.walls);
+                    stage("Buffer Execution"), row.walls_drawn, row.walls, row.backdrop_drawn,
+                    row.light_drawn);
         previous = row.frame_median;
     }
     return 0;
