@@ -55,6 +55,12 @@ cleanup() {
 trap cleanup EXIT
 
 # -displayfd: the server picks a free display number and writes it once it accepts clients.
+# The software driver sends every frame to the server as one image of width x height x 4 bytes.
+# The server grows a client's request buffer to that size and shrinks it again after each one;
+# with glibc's default thresholds every growth is a fresh mmap whose pages all fault in, which
+# costs the first client that draws (usually the one program we run) about 7 ms per 800 x 600
+# frame. Keeping such buffers on the heap makes the server as fast for it as for later clients.
+MALLOC_MMAP_THRESHOLD_=33554432 MALLOC_TRIM_THRESHOLD_=67108864 \
 Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" \
   >"$work/xvfb.log" 2>&1 &
 pids+=($!)
