@@ -81,22 +81,15 @@ void material_span_triangles(std::span<const MaterialRowSpan> spans, MaterialTex
     triangles.clear();
     const float width = static_cast<float>(size.width);
     const float height = static_cast<float>(size.height);
-    size_t row = 0;
-    while (row < spans.size()) {
-        const MaterialRowSpan span = spans[row];
-        size_t end = row + 1;
-        while (end < spans.size() && spans[end] == span) ++end;
-        if (span.first < span.end) {
+    for_each_span_rectangle(
+        spans.size(), [&](size_t row) { return spans[row]; },
+        [&](TexelSpan span, size_t row, size_t end) {
             // Texel edges fall on whole pixels, never on a pixel centre, so the rectangles
             // cover exactly their texels' pixels and no pixel twice.
-            const float u0 = static_cast<float>(span.first) / width;
-            const float u1 = static_cast<float>(span.end) / width;
-            const float v0 = static_cast<float>(row) / height;
-            const float v1 = static_cast<float>(end) / height;
-            append_rectangle(triangles, u0, v0, u1, v1);
-        }
-        row = end;
-    }
+            append_rectangle(triangles, static_cast<float>(span.first) / width,
+                             static_cast<float>(row) / height, static_cast<float>(span.end) / width,
+                             static_cast<float>(end) / height);
+        });
 }
 
 Mat4 material_projection(WindowPixelPosition view_offset, MaterialTextureSize texture_size,

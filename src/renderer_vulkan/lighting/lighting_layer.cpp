@@ -100,17 +100,10 @@ void light_draw_rects(std::span<const TexelSpan> spans, uint32_t width,
         if (joined.end == width) widened.first = 0;
         return widened;
     };
-    size_t row = 0;
-    while (row < height) {
-        const TexelSpan columns = row_columns(row);
-        size_t end = row + 1;
-        while (end < height && row_columns(end) == columns) ++end;
-        if (!columns.empty()) {
-            rects.push_back({columns.first, static_cast<uint32_t>(row), columns.end,
-                             static_cast<uint32_t>(end)});
-        }
-        row = end;
-    }
+    for_each_span_rectangle(height, row_columns, [&](TexelSpan columns, size_t row, size_t end) {
+        rects.push_back(
+            {columns.first, static_cast<uint32_t>(row), columns.end, static_cast<uint32_t>(end)});
+    });
 }
 
 std::optional<VkRect2D> light_scissor(const LightTexelRect& rect, WindowPixelPosition view_offset,
