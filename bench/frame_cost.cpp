@@ -202,9 +202,11 @@ Row measure(const StartArea& area, Layers keep, int frames, WindowSize& size) {
         double pixels = 0.0;
         for (const LightTexelRect& rect : lighting->drawn_rects()) {
             const std::optional<VkRect2D> scissor = light_scissor(
-                rect, lighting->view_offset(), 32 / lighting->lightmap().light_multiplier(),
+                rect, lighting->view_offset(), light_cell_pixels(lighting->lightmap()),
                 static_cast<float>(size.width), static_cast<float>(size.height));
-            if (scissor) pixels += double{scissor->extent.width} * scissor->extent.height;
+            if (scissor) {
+                pixels += static_cast<double>(scissor->extent.width) * scissor->extent.height;
+            }
         }
         row.light_drawn = 100.0 * pixels / window_pixels;
     }

@@ -36,12 +36,11 @@ gpu::SamplerDesc light_sampler() {
     return desc;
 }
 
-// Pixels per light cell edge.
-uint64_t cell_pixels(const LightmapScreen& lightmap) {
+}  // namespace
+
+uint64_t light_cell_pixels(const LightmapScreen& lightmap) {
     return static_cast<uint64_t>(TILE_SIZE) / lightmap.light_multiplier();
 }
-
-}  // namespace
 
 uint64_t lighting_view_tiles(float pixels) {
     return saturating_floor<uint64_t>(std::ceil(pixels * 0.03125f) + 3.0f);
@@ -125,7 +124,7 @@ std::optional<VkRect2D> light_scissor(const LightTexelRect& rect, WindowPixelPos
 
 Mat4 lighting_projection(WindowPixelPosition view_offset, const LightmapScreen& lightmap,
                          float window_width, float window_height) {
-    const uint64_t pixels = cell_pixels(lightmap);
+    const uint64_t pixels = light_cell_pixels(lightmap);
     const uint64_t margin_pixels = 2 * LightmapScreen::MARGIN_TILES * TILE_SIZE;
     const float quad_width = static_cast<float>(lightmap.width() * pixels - margin_pixels);
     const float quad_height = static_cast<float>(lightmap.height() * pixels - margin_pixels);
@@ -198,7 +197,7 @@ void LightingLayer::draw(gpu::MemoryAllocator& /*memory_allocator*/, float windo
     bool bound = false;
     for (const LightTexelRect& rect : drawn_rects_) {
         const std::optional<VkRect2D> scissor = light_scissor(
-            rect, view_offset_, cell_pixels(lightmap_), window_width, window_height);
+            rect, view_offset_, light_cell_pixels(lightmap_), window_width, window_height);
         if (!scissor) continue;
         if (!bound) {
             builder.set_viewport(0, viewport_);

@@ -127,6 +127,9 @@ void copy_light_upload(const LightmapScreen& lightmap, std::span<uint32_t> texel
 void light_draw_rects(std::span<const TexelSpan> spans, uint32_t width,
                       std::vector<LightTexelRect>& rects);
 
+// Window pixels per light cell edge (a tile's pixels over the lightmap's multiplier).
+uint64_t light_cell_pixels(const LightmapScreen& lightmap);
+
 // The window pixels of `rect` as a scissor, the quad placed at `view_offset` with
 // `texel_pixels` pixels per texel, cut to the window; none when nothing of it is in the window.
 std::optional<VkRect2D> light_scissor(const LightTexelRect& rect, WindowPixelPosition view_offset,
