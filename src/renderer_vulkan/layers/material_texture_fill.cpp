@@ -24,12 +24,10 @@ MaterialTextureSize material_texture_size(float window_width, float window_heigh
     return {texels_for(window_width), texels_for(window_height)};
 }
 
-namespace {
-
-// Fills the row and returns the span of its texels with some alpha, found as they are written
-// (the staging memory may be slow to read back).
-MaterialRowSpan fill_row(uint64_t row, WorldMaterialPosition origin, uint64_t texture_width,
-                         const MaterialChunkMap& chunks, UnsafeSlice<uint32_t> staging) {
+MaterialRowSpan fill_material_texture_row(uint64_t row, WorldMaterialPosition origin,
+                                          uint64_t texture_width, const MaterialChunkMap& chunks,
+                                          UnsafeSlice<uint32_t> staging) {
+    // The span is found as the texels are written: the staging memory may be slow to read back.
     constexpr uint32_t kAlpha = 0xff000000u;
     const int64_t y = origin.y + static_cast<int64_t>(row);
     const size_t row_start = row * texture_width;
@@ -66,21 +64,14 @@ MaterialRowSpan fill_row(uint64_t row, WorldMaterialPosition origin, uint64_t te
     return {static_cast<uint32_t>(first), static_cast<uint32_t>(end)};
 }
 
-}  // namespace
-
-void fill_material_texture_row(uint64_t row, WorldMaterialPosition origin, uint64_t texture_width,
-                               const MaterialChunkMap& chunks, UnsafeSlice<uint32_t> staging) {
-    (void)fill_row(row, origin, texture_width, chunks, staging);
-}
-
 void fill_material_texture(WorldMaterialPosition origin, MaterialTextureSize size,
                            const MaterialChunkMap& chunks, UnsafeSlice<uint32_t> staging,
                            UnsafeSlice<MaterialRowSpan> spans) {
     tbb::parallel_for(tbb::blocked_range<uint64_t>(0, size.height),
                       [&](const tbb::blocked_range<uint64_t>& rows) {
                           for (uint64_t row = rows.begin(); row != rows.end(); ++row) {
-                              const MaterialRowSpan span =
-                                  fill_row(row, origin, size.width, chunks, staging);
+                              const MaterialRowSpan span = fill_material_texture_row(
+                                  row, origin, size.width, chunks, staging);
                               if (spans.len() != 0) spans.write(row, span);
                           }
                       });

@@ -28,15 +28,16 @@ inline uint32_t cell_color(Cell cell) {
     return cell_is_empty(cell) ? 0u : material_color(cell_material(cell));
 }
 
-// Fills texel row `row` of the staging texels: the cells (origin.x + c, origin.y + row) for
-// every column c below `texture_width`. A cell in a missing chunk gives 0. The chunk is looked
-// up once per run of cells that it holds, not per cell.
-void fill_material_texture_row(uint64_t row, WorldMaterialPosition origin, uint64_t texture_width,
-                               const MaterialChunkMap& chunks, UnsafeSlice<uint32_t> staging);
-
 // The columns of one texel row that hold a texel with some alpha; the texels outside it are
 // fully transparent.
 using MaterialRowSpan = TexelSpan;
+
+// Fills texel row `row` of the staging texels: the cells (origin.x + c, origin.y + row) for
+// every column c below `texture_width`. A cell in a missing chunk gives 0. The chunk is looked
+// up once per run of cells that it holds, not per cell. Returns the row's span.
+MaterialRowSpan fill_material_texture_row(uint64_t row, WorldMaterialPosition origin,
+                                          uint64_t texture_width, const MaterialChunkMap& chunks,
+                                          UnsafeSlice<uint32_t> staging);
 
 // Every row of the texture, one pool task per row; returns when all rows are done.
 // `staging` holds texture_width × texture_height texels, row-major. When `spans` is not empty
