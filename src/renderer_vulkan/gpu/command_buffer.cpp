@@ -106,6 +106,7 @@ void CommandBufferBuilder::end_render_pass() {
     info.clearValueCount = 1;
     info.pClearValues = &clear_value;
     vkCmdBeginRenderPass(handle_, &info, VK_SUBPASS_CONTENTS_INLINE);
+    bound_.clear();
     for (const PassCommand& command : pass_commands_) replay(command);
     vkCmdEndRenderPass(handle_);
 
@@ -245,10 +246,14 @@ void CommandBufferBuilder::replay(const PassCommand& command) {
     } else if (const auto* c = std::get_if<SetScissor>(&command)) {
         vkCmdSetScissor(handle_, c->first, 1, &c->scissor);
     } else if (const auto* c = std::get_if<BindPipeline>(&command)) {
-        vkCmdBindPipeline(handle_, VK_PIPELINE_BIND_POINT_GRAPHICS, c->pipeline);
+        if (bound_.bind_pipeline(c->pipeline)) {
+            vkCmdBindPipeline(handle_, VK_PIPELINE_BIND_POINT_GRAPHICS, c->pipeline);
+        }
     } else if (const auto* c = std::get_if<BindDescriptorSet>(&command)) {
-        vkCmdBindDescriptorSets(handle_, VK_PIPELINE_BIND_POINT_GRAPHICS, c->layout, c->index, 1,
-                                &c->set, 0, nullptr);
+        if (bound_.bind_descriptor_set(c->layout, c->index, c->set)) {
+            vkCmdBindDescriptorSets(handle_, VK_PIPELINE_BIND_POINT_GRAPHICS, c->layout,
+                                    c->index, 1, &c->set, 0, nullptr);
+        }
     } else if (const auto* c = std::get_if<PushConstants>(&command)) {
         vkCmdPushConstants(handle_, c->layout, c->stages, c->offset, c->size,
                            push_data_.data() + c->data_offset);

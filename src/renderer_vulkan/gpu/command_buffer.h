@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "renderer_vulkan/gpu/bound_state.h"
 #include "renderer_vulkan/gpu/buffer.h"
 #include "renderer_vulkan/gpu/descriptor_set.h"
 #include "renderer_vulkan/gpu/device.h"
@@ -166,6 +167,7 @@ private:
     std::vector<DescriptorSet::SampledImage> pass_sampled_;
     std::vector<const DescriptorSet*> pass_sets_;  // bound in the pass, their images added
     std::shared_ptr<GraphicsPipeline> pipeline_;
+    BoundState bound_;  // while the pass is replayed
 };
 
 }  // namespace duskmire::gpu
