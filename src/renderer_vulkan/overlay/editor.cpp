@@ -1,5 +1,6 @@
 #include "renderer_vulkan/overlay/editor.h"
 
+#include "renderer_vulkan/overlay/hint_order.h"
 #include "renderer_vulkan/overlay/sprite.h"
 
 namespace duskmire {
@@ -49,14 +50,38 @@ void EditorOverlay::toggle_wall_mode() {
     }
 }
 
+bool EditorOverlay::hint_texts_first(float window_width, float window_height) const {
+    // elements_ holds the hints of HINT_ELEMENTS, one for one.
+    std::array<HintBounds, HINT_ELEMENTS.size()> hints;
+    for (size_t i = 0; i < elements_.size(); ++i) {
+        const bool is_text = HINT_ELEMENTS[i].kind == HintElement::Kind::Text;
+        hints[i] = {is_text,
+                    is_text ? static_cast<const TextLabel&>(*elements_[i])
+                                  .bounds(window_width, window_height)
+                            : static_cast<const Sprite&>(*elements_[i])
+                                  .bounds(window_width, window_height)};
+    }
+    return hint_texts_may_go_first(std::span(hints).first(elements_.size()));
+}
+
 void EditorOverlay::draw(gpu::MemoryAllocator& memory_allocator, float window_width,
                          float window_height, gpu::CommandBufferBuilder& builder) const {
     if (labels_) {
         labels_->material.draw(memory_allocator, window_width, window_height, builder);
         labels_->block.draw(memory_allocator, window_width, window_height, builder);
     }
-    for (const std::unique_ptr<UiElement>& element : elements_) {
-        element->draw(memory_allocator, window_width, window_height, builder);
+    if (!hint_texts_first(window_width, window_height)) {
+        for (const std::unique_ptr<UiElement>& element : elements_) {
+            element->draw(memory_allocator, window_width, window_height, builder);
+        }
+        return;
+    }
+    for (const HintElement::Kind kind : {HintElement::Kind::Text, HintElement::Kind::Picture}) {
+        for (size_t i = 0; i < elements_.size(); ++i) {
+            if (HINT_ELEMENTS[i].kind == kind) {
+                elements_[i]->draw(memory_allocator, window_width, window_height, builder);
+            }
+        }
     }
 }
 

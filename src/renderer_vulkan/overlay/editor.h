@@ -104,9 +104,14 @@ public:
     // block or the wall.
     void toggle_wall_mode();
 
-    // Records the two labels, then the hints in table order, into the main render pass.
+    // Records the two labels, then the hints, into the main render pass. The hints go in table
+    // order, or, where that changes no pixel, the texts first and then the pictures (see
+    // hint_order.h).
     void draw(gpu::MemoryAllocator& memory_allocator, float window_width, float window_height,
               gpu::CommandBufferBuilder& builder) const;
+
+    // Whether `draw` records the hint texts before the pictures in a window of this size.
+    bool hint_texts_first(float window_width, float window_height) const;
 
     // The labels, once made.
     const TextLabel* material_label() const { return labels_ ? &labels_->material : nullptr; }

@@ -52,6 +52,12 @@ Sprite::Sprite(const RenderContext& context, const std::string& path) {
             0, std::move(view), gpu::Sampler::create(context.device, gpu::SamplerDesc{}))});
 }
 
+WindowRect Sprite::bounds(float window_width, float window_height) const {
+    const WindowPoint at = anchored_position(x, y, window_width, window_height);
+    return {at.x, at.y, at.x + static_cast<float>(width_) * scale_x,
+            at.y + static_cast<float>(height_) * scale_y};
+}
+
 void Sprite::draw(gpu::MemoryAllocator& memory_allocator, float window_width,
                   float window_height, gpu::CommandBufferBuilder& builder) const {
     std::shared_ptr<gpu::Buffer> corners = gpu::Buffer::from_data<PositionVertex>(

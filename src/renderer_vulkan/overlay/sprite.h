@@ -35,6 +35,9 @@ public:
     void draw(gpu::MemoryAllocator& memory_allocator, float window_width, float window_height,
               gpu::CommandBufferBuilder& builder) const override;
 
+    // The window pixels the picture covers in a `window_width` × `window_height` window.
+    WindowRect bounds(float window_width, float window_height) const;
+
     uint32_t width() const { return width_; }
     uint32_t height() const { return height_; }
 

@@ -26,6 +26,10 @@ public:
     void draw(gpu::MemoryAllocator& memory_allocator, float window_width, float window_height,
               gpu::CommandBufferBuilder& builder) const override;
 
+    // The window pixels the glyphs' quads span together in a `window_width` × `window_height`
+    // window; empty for a text without glyphs.
+    WindowRect bounds(float window_width, float window_height) const;
+
     const std::vector<GlyphInstance>& glyphs() const { return glyphs_; }
     int32_t x() const { return x_; }
     int32_t y() const { return y_; }

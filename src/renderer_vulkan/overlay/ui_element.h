@@ -17,6 +17,18 @@ struct WindowPoint {
     friend bool operator==(const WindowPoint&, const WindowPoint&) = default;
 };
 
+// A rectangle of window pixels, y down: the pixels whose centres lie in [left, right) ×
+// [top, bottom). Empty when it has no width or no height.
+struct WindowRect {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+
+    bool empty() const { return !(left < right && top < bottom); }
+    friend bool operator==(const WindowRect&, const WindowRect&) = default;
+};
+
 // An element's window position: each coordinate as it is when it is 0 or more, else measured
 // back from the right (x) or bottom (y) edge of a `window_width` × `window_height` window.
 constexpr WindowPoint anchored_position(int32_t x, int32_t y, float window_width,
