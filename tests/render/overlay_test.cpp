@@ -230,6 +230,10 @@ TEST_F(Overlay, LabelsOnTheirBaselinesAndHintsInTheirCorners) {
     ASSERT_EQ(frame.width, 800u);
     render_test::write_png(test_dir() / "overlay.png", frame);
     expect_overlay_in_place(frame);
+    // This frame drew the hint texts before the pictures; in a window so small that the "2"
+    // key comes next to the "Place Material" caption, they go in table order.
+    EXPECT_TRUE(editor().hint_texts_first(800, 600));
+    EXPECT_FALSE(editor().hint_texts_first(300, 300));
 }
 
 TEST_F(Overlay, HintsFollowTheCornersAfterAResize) {
