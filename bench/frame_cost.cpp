@@ -3,21 +3,25 @@
 // around the landing place, the player in the middle of the window) with the real renderer,
 // first with no layer at all (the clear-only frame), then adding the layers one at a time in
 // their drawing order, and last with every layer. Each frame is rendered, presented and waited
-// for, as the game's loop does with one frame in flight.
+// for, as the game's loop does with one frame in flight. With --scene N it renders one of the
+// benchmark's scenes instead, built by the benchmark's own scene code and stepped by the engine
+// for some ticks, seen from where the benchmark's camera rests: the material-heavy frames that
+// the benchmark draws.
 //
 // One row per configuration: the median and the range of the whole frame (render call plus the
 // wait for its fence), the median render call, and the means of the renderer's own stage timers
 // over the same frames ("Obtain Image", the five prep stages, "Update Framebuffer" (recording)
 // and "Buffer Execution" (submit and present)), and the share of the window that the last
-// frame's backdrop and light draws cover. The step from one row to the next is the cost
+// frame's backdrop, material and light draws cover. The step from one row to the next is the cost
 // of the added layer; "x clear" is the frame over the clear-only frame.
 //
 // It prints; it asserts nothing. Run it in the window size to report, e.g.
 //   scripts/run_headless.sh --size 800x600 -- sh -c 'cd build/run && ../bench/frame_cost'
-// Usage: frame_cost [--frames N] [--row R] [--pool-threads N] [--at X,Y]
+// Usage: frame_cost [--frames N] [--row R] [--pool-threads N] [--at X,Y] [--scene N] [--ticks T]
 //   default: 240 frames per row, after 30 not counted; --row R: row R alone (0 clear only to
 //   7 every layer), e.g. for a profiler; --pool-threads N: the thread pool limited to N threads;
-//   --at X,Y: the window centred on tile (X, Y) instead of (45, -58)
+//   --at X,Y: the window centred on tile (X, Y) instead of (45, -58), or for a scene instead of
+//   where the player rests; --scene N: benchmark scene N (1 to 8) after T ticks (default 400)
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +40,9 @@
 #include <spdlog/spdlog.h>
 
 #include "bench_stats.h"
+#include "benchmark/headless_scene.h"
+#include "benchmark/scenarios.h"
+#include "client/client_config.h"
 #include "engine/fullness_map.h"
 #include "engine/material_chunks/material_chunks.h"
 #include "engine/world_gen.h"
@@ -56,15 +64,23 @@ int64_t kLandingTileX = 45;
 int64_t kLandingTileY = -58;
 constexpr int kWarmUpFrames = 30;
 
-struct StartArea {
+// What a frame is drawn from, borrowed for reading.
+struct FrameSource {
+    const TileMap& tiles;
+    const WallMap& walls;
+    const FullnessMap& fullness;
+    const MaterialChunks& materials;
+};
+
+struct GeneratedArea {
     TileMap tiles = make_tile_map();
     WallMap walls = make_wall_map();
     FullnessMap fullness;
     MaterialChunks materials{WorldCallbacks{}, 0};
 };
 
-std::unique_ptr<StartArea> generate_start_area() {
-    auto area = std::make_unique<StartArea>();
+std::unique_ptr<GeneratedArea> generate_area() {
+    auto area = std::make_unique<GeneratedArea>();
     auto tiles = Shared<TileMap>::make(make_tile_map());
     auto walls = Shared<WallMap>::make(make_wall_map());
     const WorldGen generator(kSeed);
@@ -93,6 +109,28 @@ std::unique_ptr<StartArea> generate_start_area() {
         }
     }
     return area;
+}
+
+// Benchmark scene `number` (1 to 8) built into the benchmark's start chunks and stepped
+// `ticks` times. With `centre_on_player`, the window is centred where the benchmark's camera
+// rests: the player starts over tile (start_tile_x, start_tile_y) and falls to the first block
+// below it; the camera keeps the player's position 48 pixels left of and 92 above the centre.
+std::unique_ptr<HeadlessScene> make_scene(int number, int ticks, bool centre_on_player) {
+    const StartArea start = generate_start_area();
+    auto scene = std::make_unique<HeadlessScene>(start, benchmark_scenarios()[number - 1]);
+    for (int tick = 0; tick < ticks; ++tick) scene->step();
+    if (centre_on_player) {
+        const auto tiles = scene->world().tiles.borrow();
+        int64_t ground = BENCHMARK_CONFIG.start_tile_y;
+        while (ground < BENCHMARK_CONFIG.start_tile_y + 64) {
+            const Tile* tile = get_tile(*tiles, WorldTilePosition{BENCHMARK_CONFIG.start_tile_x + 1, ground});
+            if (tile != nullptr && tile->kind() != TileKind::Empty) break;
+            ++ground;
+        }
+        kLandingTileX = BENCHMARK_CONFIG.start_tile_x + 1;  // 48 pixels right of the player
+        kLandingTileY = ground;
+    }
+    return scene;
 }
 
 // The stage timers' "Avg <name>: <ms> ms" lines since `sink` was last read: the mean per name
@@ -132,9 +170,12 @@ void keep_layers(RenderLayers& layers, Layers keep) {
 
 struct Row {
     double frame_median = 0.0, frame_min = 0.0, frame_max = 0.0, call_median = 0.0;
+    // The process's processor time per counted frame, every thread (the driver's rasteriser
+    // threads too): less sensitive to other load on the machine than the wall-clock figures.
+    double cpu_per_frame = 0.0;
     size_t walls = 0, walls_drawn = 0;  // in the last frame's view
     // Window pixels that the last frame's backdrop and light draws cover, in percent of the window.
-    double backdrop_drawn = 0.0, light_drawn = 0.0;
+    double backdrop_drawn = 0.0, material_drawn = 0.0, light_drawn = 0.0;
     Layers layers = Layers::None;
     std::map<std::string, double> stages;
 };
@@ -146,7 +187,27 @@ std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> fresh_log() {
     return sink;
 }
 
-Row measure(const StartArea& area, Layers keep, int frames, WindowSize& size) {
+double process_cpu_ms() {
+    return 1e3 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// Window pixels covered by rectangles given as two triangles each (six corners, the first and
+// the last at opposite corners) of unit-quad coordinates on a quad of `width` × `height` pixels
+// placed at `offset`.
+double covered_pixels(const std::vector<PositionVertex>& corners, double width, double height,
+                      WindowPixelPosition offset, WindowSize size) {
+    double pixels = 0.0;
+    for (size_t i = 0; i + 5 < corners.size(); i += 6) {
+        const double x0 = std::max(0.0, offset.x + corners[i].position[0] * width);
+        const double y0 = std::max(0.0, offset.y + corners[i].position[1] * height);
+        const double x1 = std::min<double>(offset.x + corners[i + 5].position[0] * width, size.width);
+        const double y1 = std::min<double>(offset.y + corners[i + 5].position[1] * height, size.height);
+        pixels += std::max(0.0, x1 - x0) * std::max(0.0, y1 - y0);
+    }
+    return pixels;
+}
+
+Row measure(const FrameSource& area, Layers keep, int frames, WindowSize& size) {
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink = fresh_log();
     VulkanRenderer renderer(1);
     keep_layers(renderer.layers(), keep);
@@ -158,8 +219,12 @@ Row measure(const StartArea& area, Layers keep, int frames, WindowSize& size) {
     const int warm_up = kWarmUpFrames + (120 - kWarmUpFrames % 120) % 120;
     std::vector<double> whole;
     std::vector<double> calls;
+    double cpu_start = 0.0;
     for (int frame = -warm_up; frame < frames; ++frame) {
-        if (frame == 0) sink = fresh_log();
+        if (frame == 0) {
+            sink = fresh_log();
+            cpu_start = process_cpu_ms();
+        }
         const Clock::time_point start = Clock::now();
         std::optional<FrameFuture> future = renderer.render(
             area.tiles, area.walls, area.fullness, area.materials,
@@ -177,6 +242,7 @@ Row measure(const StartArea& area, Layers keep, int frames, WindowSize& size) {
         }
     }
     Row row;
+    row.cpu_per_frame = (process_cpu_ms() - cpu_start) / frames;
     row.layers = keep;
     row.frame_median = median(whole);
     row.frame_min = *std::min_element(whole.begin(), whole.end());
@@ -185,18 +251,18 @@ Row measure(const StartArea& area, Layers keep, int frames, WindowSize& size) {
     row.stages = stage_means(*sink);
     const double window_pixels = static_cast<double>(size.width) * size.height;
     if (const auto& background = renderer.layers().background) {
-        // Two triangles per rectangle of the picture's 5× quad.
-        const double width = 5.0 * background->texture_width();
-        const double height = 5.0 * background->texture_height();
-        const std::vector<PositionVertex>& corners = background->drawn_triangles();
-        double pixels = 0.0;
-        for (size_t i = 0; i + 5 < corners.size(); i += 6) {
-            const double x0 = corners[i].position[0] * width, y0 = corners[i].position[1] * height;
-            const double x1 = corners[i + 5].position[0] * width, y1 = corners[i + 5].position[1] * height;
-            pixels += std::max(0.0, std::min<double>(x1, size.width) - x0) *
-                      std::max(0.0, std::min<double>(y1, size.height) - y0);
-        }
+        // The picture's 5× quad starts at the window's corner.
+        const double pixels = covered_pixels(background->drawn_triangles(),
+                                             5.0 * background->texture_width(),
+                                             5.0 * background->texture_height(), {0, 0}, size);
         row.backdrop_drawn = 100.0 * pixels / window_pixels;
+    }
+    if (const auto& material = renderer.layers().material) {
+        const double width = 4.0 * static_cast<double>(material->texture_size().width);
+        const double height = 4.0 * static_cast<double>(material->texture_size().height);
+        row.material_drawn = 100.0 * covered_pixels(material->drawn_triangles(), width, height,
+                                                    material->view_offset(), size) /
+                             window_pixels;
     }
     if (const auto& lighting = renderer.layers().lighting) {
         double pixels = 0.0;
@@ -230,12 +296,22 @@ int main(int argc, char** argv) {
     int pool_threads = 0;
     int first_row = 0;
     int last_row = static_cast<int>(Layers::All);
+    int scene_number = 0;  // 0: the generated start area
+    int ticks = 400;
+    bool centre_given = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(120, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--at") == 0) {
             long long x = 0, y = 0;
-            if (std::sscanf(argv[i + 1], "%lld,%lld", &x, &y) == 2) kLandingTileX = x, kLandingTileY = y;
+            if (std::sscanf(argv[i + 1], "%lld,%lld", &x, &y) == 2) {
+                kLandingTileX = x, kLandingTileY = y;
+                centre_given = true;
+            }
         }
+        if (std::strcmp(argv[i], "--scene") == 0) {
+            scene_number = std::clamp(std::atoi(argv[i + 1]), 1, 8);
+        }
+        if (std::strcmp(argv[i], "--ticks") == 0) ticks = std::max(0, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--pool-threads") == 0) pool_threads = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--row") == 0) {
             first_row = last_row = std::clamp(std::atoi(argv[i + 1]), 0, last_row);
@@ -247,20 +323,42 @@ int main(int argc, char** argv) {
         pool_limit.emplace(tbb::global_control::max_allowed_parallelism,
                            static_cast<size_t>(pool_threads));
     }
-    const std::unique_ptr<StartArea> area = generate_start_area();
+    std::unique_ptr<GeneratedArea> generated;
+    std::unique_ptr<HeadlessScene> scene;
+    if (scene_number == 0) {
+        generated = generate_area();
+    } else {
+        scene = make_scene(scene_number, ticks, !centre_given);
+    }
     const char* lp_threads = std::getenv("LP_NUM_THREADS");
     std::vector<Row> rows;
     WindowSize size{};
     for (int keep = first_row; keep <= last_row; ++keep) {
-        rows.push_back(measure(*area, static_cast<Layers>(keep), frames, size));
+        if (generated) {
+            const FrameSource source{generated->tiles, generated->walls, generated->fullness,
+                                     generated->materials};
+            rows.push_back(measure(source, static_cast<Layers>(keep), frames, size));
+        } else {
+            const auto tiles = scene->world().tiles.borrow();
+            const auto walls = scene->world().walls.borrow();
+            const auto fullness = scene->fullness().borrow();
+            const FrameSource source{*tiles, *walls, *fullness, scene->world().materials};
+            rows.push_back(measure(source, static_cast<Layers>(keep), frames, size));
+        }
     }
-    std::printf("Frame cost at %ux%u, %d frames a row, LP_NUM_THREADS=%s (ms; stage columns are "
-                "means of the renderer's timers)\n",
-                size.width, size.height, frames, lp_threads == nullptr ? "default" : lp_threads);
-    std::printf("| layers | frame median | frame min-max | x clear | step | render call | obtain "
+    const std::string view =
+        scene_number == 0 ? std::string("the start area")
+                          : "benchmark scene " + std::to_string(scene_number) + " after " +
+                                std::to_string(ticks) + " ticks";
+    std::printf("Frame cost of %s at %ux%u centred on tile (%lld, %lld), %d frames a row, "
+                "LP_NUM_THREADS=%s (ms; stage columns are means of the renderer's timers)\n",
+                view.c_str(), size.width, size.height, static_cast<long long>(kLandingTileX),
+                static_cast<long long>(kLandingTileY), frames,
+                lp_threads == nullptr ? "default" : lp_threads);
+    std::printf("| layers | frame median | frame min-max | x clear | step | cpu | render call | obtain "
                 "| tile prep | light prep | wall prep | material prep | record | buffer execution "
-                "| walls drawn | backdrop drawn | light drawn |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "| walls drawn | backdrop drawn | material drawn | light drawn |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     const double clear = rows.front().frame_median;
     double previous = clear;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -269,14 +367,14 @@ int main(int argc, char** argv) {
             const auto found = row.stages.find(name);
             return found == row.stages.end() ? 0.0 : found->second;
         };
-        std::printf("| %s | %.2f | %.2f-%.2f | %.2f | %+.2f | %.2f | %.2f | %.2f | %.2f | %.2f | "
-                    "%.2f | %.2f | %.2f | %zu of %zu | %.0f %% | %.0f %% |\n",
+        std::printf("| %s | %.2f | %.2f-%.2f | %.2f | %+.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | "
+                    "%.2f | %.2f | %.2f | %zu of %zu | %.0f %% | %.0f %% | %.0f %% |\n",
                     kRowNames[static_cast<int>(row.layers)], row.frame_median, row.frame_min, row.frame_max,
-                    row.frame_median / clear, row.frame_median - previous, row.call_median,
+                    row.frame_median / clear, row.frame_median - previous, row.cpu_per_frame, row.call_median,
                     stage("Obtain Image"), stage("Tile Prep"), stage("Light Prep"),
                     stage("Wall Prep"), stage("Material Prep"), stage("Update Framebuffer"),
                     stage("Buffer Execution"), row.walls_drawn, row.walls, row.backdrop_drawn,
-                    row.light_drawn);
+                    row.material_drawn, row.light_drawn);
         previous = row.frame_median;
     }
     return 0;

@@ -39,6 +39,8 @@ public:
     void step();
 
     const World& world() const { return *world_; }
+    // The fullness grids the ticks keep current, as the renderer's light reads them.
+    const Shared<FullnessMap>& fullness() const { return fullness_; }
 
     // Fingerprints of the world's state over the start chunks, in chunk order (x outer, y
     // inner): every cell word, every light cell of the fullness grids, every tile.
