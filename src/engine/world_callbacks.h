@@ -14,7 +14,7 @@ namespace duskmire {
 
 struct MaterialChunk;
 struct MaterialChunkView;
-struct DirtyGrid;
+class DirtyGrid;
 struct FullnessView;
 
 // The six operations through which material writers outside the step report cell changes

@@ -66,7 +66,7 @@ protected:
     ResolvedStepCallbacks step() const { return ResolvedStepCallbacks(table, tiles); }
     int active_records() const {
         int count = 0;
-        for (const UpdateRegion& r : dirty.regions) count += r.active ? 1 : 0;
+        for (const UpdateRegion& r : dirty.records()) count += r.active ? 1 : 0;
         return count;
     }
 };
@@ -178,7 +178,7 @@ TEST(DirtyGrid, RecordsNeighbourChunksInTheirOwnCoordinates) {
     dirty.mark(-65, 5);
     dirty.mark(9 * 64 - 64, 0);
     int active = 0;
-    for (const UpdateRegion& r : dirty.regions) active += r.active ? 1 : 0;
+    for (const UpdateRegion& r : dirty.records()) active += r.active ? 1 : 0;
     EXPECT_EQ(active, 1);
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/material_chunks/update_region.h"
 #include "engine/units.h"
@@ -12,38 +17,85 @@ namespace duskmire {
 // region above and left of the task's own, which is record (1, 1). Region origins are
 // multiples of 64, so each record covers exactly one update region of one chunk; it keeps its
 // rectangle in that chunk's local cells. Merged into the real regions after the buckets.
-struct DirtyGrid {
+//
+// Every write of a rule marks a cell, so a mark is short and free of branches: one lane-wise
+// minimum of the record's four 16-bit bounds with the cell's (see `packed_`). A record reads
+// out as the same `UpdateRegion` that widening an inactive region cell by cell gives.
+class DirtyGrid {
+public:
     static constexpr int64_t kSide = 9;
 
-    std::array<UpdateRegion, kSide * kSide> regions{};  // record (col, row) at col + 9 * row
-    int64_t origin_x = 0;                               // world cell of record (0, 0)
+    int64_t origin_x = 0;  // world cell of record (0, 0)
     int64_t origin_y = 0;
 
     DirtyGrid(int64_t origin_x, int64_t origin_y) : origin_x(origin_x), origin_y(origin_y) {
-        for (int64_t i = 0; i < kSide * kSide; ++i) {
-            regions[i].col = static_cast<uint64_t>(i % kSide);
-            regions[i].row = static_cast<uint64_t>(i / kSide);
-        }
+        packed_.fill(kUnmarked);
     }
 
-    UpdateRegion& record(int64_t col, int64_t row) { return regions[col + kSide * row]; }
-    const UpdateRegion& record(int64_t col, int64_t row) const {
-        return regions[col + kSide * row];
+    // Record (col, row), both 0 to 8: inactive when nothing in it was marked.
+    UpdateRegion record(int64_t col, int64_t row) const {
+        const uint64_t packed = packed_[col + kSide * row];
+        const auto lane = [packed](int i) { return (packed >> (16 * i)) & 0xFFFF; };
+        UpdateRegion region;
+        region.col = static_cast<uint64_t>(col);
+        region.row = static_cast<uint64_t>(row);
+        region.active = packed != kUnmarked;
+        if (region.active) {
+            region.min_x = lane(0);
+            region.min_y = lane(1);
+            region.max_x = MAX_LOCAL_CELL - lane(2);
+            region.max_y = MAX_LOCAL_CELL - lane(3);
+        }
+        return region;
+    }
+
+    // Every record, row by row (record (col, row) at col + 9 * row).
+    std::array<UpdateRegion, kSide * kSide> records() const {
+        std::array<UpdateRegion, kSide * kSide> all;
+        for (int64_t i = 0; i < kSide * kSide; ++i) all[i] = record(i % kSide, i / kSide);
+        return all;
     }
 
     // Records the world cell (x, y) in the record that covers it; cells outside the 9 by 9
     // block are not recorded.
-    void mark(int64_t x, int64_t y) {
+    [[gnu::always_inline]] void mark(int64_t x, int64_t y) {
         const int64_t col = floor_div(x - origin_x);
         const int64_t row = floor_div(y - origin_y);
         // One unsigned compare per axis: a negative column or row wraps to a huge one.
         if (static_cast<uint64_t>(col) >= kSide || static_cast<uint64_t>(row) >= kSide) return;
-        record(col, row).include(static_cast<uint64_t>(x & (MATERIAL_CHUNK_SIZE - 1)),
-                                 static_cast<uint64_t>(y & (MATERIAL_CHUNK_SIZE - 1)));
+        const uint64_t local_x = static_cast<uint64_t>(x) & MAX_LOCAL_CELL;
+        const uint64_t local_y = static_cast<uint64_t>(y) & MAX_LOCAL_CELL;
+        const uint64_t cell = local_x | local_y << 16 | (MAX_LOCAL_CELL - local_x) << 32 |
+                              (MAX_LOCAL_CELL - local_y) << 48;
+        uint64_t& packed = packed_[col + kSide * row];
+        packed = lanewise_min(packed, cell);
     }
 
 private:
+    // An unmarked record: every lane above any cell's, and below 2^15 so that signed 16-bit
+    // minima serve.
+    static constexpr uint64_t kUnmarked = 0x7FFF7FFF7FFF7FFFu;
+    static_assert(MAX_LOCAL_CELL < 0x7FFF, "a bound fits a lane");
+
+    static uint64_t lanewise_min(uint64_t a, uint64_t b) {
+#if defined(__SSE2__)
+        const __m128i min = _mm_min_epi16(_mm_cvtsi64_si128(static_cast<long long>(a)),
+                                          _mm_cvtsi64_si128(static_cast<long long>(b)));
+        return static_cast<uint64_t>(_mm_cvtsi128_si64(min));
+#else
+        uint64_t min = 0;
+        for (int shift = 0; shift < 64; shift += 16) {
+            min |= std::min((a >> shift) & 0xFFFF, (b >> shift) & 0xFFFF) << shift;
+        }
+        return min;
+#endif
+    }
+
     static constexpr int64_t floor_div(int64_t offset) { return offset >> 6; }  // by 64
+
+    // Record (col, row) at col + 9 * row, as four 16-bit lanes from the lowest: min_x, min_y,
+    // 1023 - max_x and 1023 - max_y, each widened by taking the smaller value.
+    std::array<uint64_t, kSide * kSide> packed_;
 };
 
 }  // namespace duskmire

@@ -71,7 +71,7 @@ TEST(GranularRule, DropOntoACoveredCellWritesNothing) {
     RuleBench bench(sim, {0, 0}, 0, 0, ordinary_seed());
     rules::update_granular(bench.access(), 100, 102);
     EXPECT_EQ(sim.cell(100, 102), make_cell(kSand, UpdateState::NotUpdatedYet));
-    for (const UpdateRegion& record : bench.grid().regions) EXPECT_FALSE(record.active);
+    for (const UpdateRegion& record : bench.grid().records()) EXPECT_FALSE(record.active);
 }
 
 TEST_F(GranularRuleTest, RareFallSlidesDiagonallyRightFirst) {

@@ -146,7 +146,7 @@ TEST_F(UnsafeMaterialChunkTest, TakeHereReportsButDoesNotRecord) {
     EXPECT_EQ(sim.cell(30, 30), EMPTY_CELL);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].change, (MaterialChange{kSand, OptionalMaterial::none()}));
-    for (const UpdateRegion& record : b.grid().regions) EXPECT_FALSE(record.active);
+    for (const UpdateRegion& record : b.grid().records()) EXPECT_FALSE(record.active);
 }
 
 TEST_F(UnsafeMaterialChunkTest, MarksOnEmptyAndFilledCells) {
@@ -263,7 +263,8 @@ LiquidRun run_liquids(bool own_chunk_cells, uint32_t tick) {
                 }
             }
         }
-        run.records.assign(b.grid().regions.begin(), b.grid().regions.end());
+        const auto records = b.grid().records();
+        run.records.assign(records.begin(), records.end());
         run.next_draw = b.rng().next_u64();
     }
     recorded_events = nullptr;

@@ -1,0 +1,91 @@
+#include "engine/material_chunks/dirty_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/chacha.h"
+
+namespace duskmire {
+namespace {
+
+using Marks = std::vector<std::pair<int64_t, int64_t>>;
+
+// The records as widening one region per mark gives them: the regions' own `include`, for
+// the cells that fall into the 9 by 9 block.
+std::array<UpdateRegion, 81> widened_one_by_one(int64_t origin_x, int64_t origin_y,
+                                                const Marks& marks) {
+    std::array<UpdateRegion, 81> records{};
+    for (int64_t i = 0; i < 81; ++i) {
+        records[i].col = static_cast<uint64_t>(i % 9);
+        records[i].row = static_cast<uint64_t>(i / 9);
+    }
+    for (const auto& [x, y] : marks) {
+        const int64_t col = (x - origin_x) >> 6;
+        const int64_t row = (y - origin_y) >> 6;
+        if (col < 0 || col > 8 || row < 0 || row > 8) continue;
+        records[col + 9 * row].include(static_cast<uint64_t>(x & 1023),
+                                       static_cast<uint64_t>(y & 1023));
+    }
+    return records;
+}
+
+struct MarkCase {
+    std::string name;
+    int64_t origin_x;
+    int64_t origin_y;
+    Marks marks;
+};
+
+std::vector<MarkCase> mark_cases() {
+    std::vector<MarkCase> cases = {
+        {"nothing", -64, -64, {}},
+        {"one cell", -64, -64, {{5, 7}}},
+        {"one cell twice", 0, 0, {{70, 80}, {70, 80}}},
+        {"a rectangle growing every way", 0, 0, {{100, 100}, {90, 120}, {127, 64}, {64, 127}}},
+        {"chunk edges in the neighbouring chunks", -64, -64,
+         {{-1, 5}, {-64, -64}, {0, 0}, {1023, 1023}, {-1, -1}}},
+        {"negative origin beyond the first chunk", -1088, 960,
+         {{-1025, 1023}, {-1024, 1024}, {-1, 1500}, {-1088, 960}}},
+        {"outside the block is not recorded", 0, 0,
+         {{-1, 10}, {10, -1}, {576, 10}, {10, 576}, {575, 575}}},
+    };
+    // Many marks over the block and a little beyond it, as a task's rules make them.
+    ChaCha12Rng rng(14);
+    MarkCase many{"many", 960, -64, {}};
+    for (int i = 0; i < 2000; ++i) {
+        const int64_t x = 960 - 8 + static_cast<int64_t>(rng.next_u32() % (9 * 64 + 16));
+        const int64_t y = -64 - 8 + static_cast<int64_t>(rng.next_u32() % (9 * 64 + 16));
+        many.marks.emplace_back(x, y);
+    }
+    cases.push_back(many);
+    return cases;
+}
+
+TEST(DirtyGrid, RecordsWhatWideningTheRegionsMarkByMarkGives) {
+    for (const MarkCase& c : mark_cases()) {
+        DirtyGrid grid(c.origin_x, c.origin_y);
+        for (const auto& [x, y] : c.marks) grid.mark(x, y);
+        EXPECT_EQ(grid.records(), widened_one_by_one(c.origin_x, c.origin_y, c.marks)) << c.name;
+        for (int64_t row = 0; row < 9; ++row) {
+            for (int64_t col = 0; col < 9; ++col) {
+                EXPECT_EQ(grid.record(col, row), grid.records()[col + 9 * row]) << c.name;
+            }
+        }
+    }
+}
+
+TEST(DirtyGrid, AnUnmarkedRecordIsInactiveAtItsPlace) {
+    const DirtyGrid grid(-64, -64);
+    const UpdateRegion record = grid.record(3, 7);
+    EXPECT_FALSE(record.active);
+    EXPECT_EQ(record.col, 3u);
+    EXPECT_EQ(record.row, 7u);
+}
+
+}  // namespace
+}  // namespace duskmire
