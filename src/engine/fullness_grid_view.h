@@ -23,7 +23,8 @@ struct FullnessGridView {
         apply_tag_change(x, y, change.old_material.tag, change.new_material.tag);
     }
     // The same with the change given by its old and new tag (`NO_MATERIAL_TAG` for none).
-    void apply_tag_change(uint64_t x, uint64_t y, uint8_t old_tag, uint8_t new_tag) const {
+    [[gnu::always_inline]] void apply_tag_change(uint64_t x, uint64_t y, uint8_t old_tag,
+                                                 uint8_t new_tag) const {
         const uint64_t index = y * side + x;
         ::duskmire::apply_tag_change([&]() -> FullnessCell& { return cells.get_mut(index); },
                                      old_tag, new_tag);

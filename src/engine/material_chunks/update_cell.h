@@ -30,10 +30,18 @@ template <MaterialTag kLiquid, class Cells>
     }
 }
 
+// A liquid's rule through the access itself, for the few cells near a chunk's edge: kept apart
+// from the own-chunk version, so that the busy one's code stays compact.
+template <MaterialTag kLiquid, class Access>
+[[gnu::noinline]] void run_liquid_near_edge(Access& access, uint64_t x, uint64_t y,
+                                            FlowDirection flow, uint32_t tick) {
+    run_liquid_rule<kLiquid>(access, x, y, flow, tick);
+}
+
 // The liquid rules, the busiest ones, with the cell access that suits own cell (x, y): when
 // everything the rule reaches lies in the own chunk, which holds for most cells, one that
-// resolves no chunk and checks no index; else the access itself. Each liquid's copy holds both
-// versions of its rule, out of line, so that the dispatch stays a switch of calls.
+// resolves no chunk and checks no index; else the access itself. Each liquid's copy is out of
+// line, so that the dispatch stays a switch of calls.
 template <MaterialTag kLiquid, class Access>
 [[gnu::noinline]] void run_liquid(Access& access, uint64_t x, uint64_t y, FlowDirection flow,
                                   uint32_t tick) {
@@ -44,7 +52,7 @@ template <MaterialTag kLiquid, class Access>
             return;
         }
     }
-    run_liquid_rule<kLiquid>(access, x, y, flow, tick);
+    run_liquid_near_edge<kLiquid>(access, x, y, flow, tick);
 }
 
 // Runs the rule of one cell that has not been updated this step. The gases and fires, whose
