@@ -68,6 +68,13 @@ struct MaterialChunkView {
     bool swap(const ResolvedStepCallbacks& step, DirtyGrid& dirty, ChunkMaterialPosition a,
               ChunkMaterialPosition b) const;
 
+    // `set_record` of `record` at a, then `swap` of a and b (another cell): the
+    // record ends at b and b's content at a. With the engine's callbacks, in one pass over the
+    // two cells, with the same cells, reports and records as the two operations.
+    template <CellIndex kIndex = CellIndex::Checked>
+    void set_record_and_swap(const ResolvedStepCallbacks& step, DirtyGrid& dirty,
+                             ChunkMaterialPosition a, Cell record, ChunkMaterialPosition b) const;
+
     // True when the cell holds a material or the step's `is_tile_free` refuses it.
     template <CellIndex kIndex = CellIndex::Checked>
     bool is_occupied(const ResolvedStepCallbacks& step, uint64_t x, uint64_t y) const;
@@ -167,6 +174,35 @@ template <CellIndex kIndex>
     if (cell_has_material(old_b)) dirty.mark(world_a.x, world_a.y);
     if (cell_has_material(old_a)) dirty.mark(world_b.x, world_b.y);
     return true;
+}
+
+template <CellIndex kIndex>
+[[gnu::always_inline]] inline void MaterialChunkView::set_record_and_swap(
+    const ResolvedStepCallbacks& step, DirtyGrid& dirty, ChunkMaterialPosition a, Cell record,
+    ChunkMaterialPosition b) const {
+    if (!step.engine()) [[unlikely]] {  // other listeners see every notification of both
+        set_record<kIndex>(step, dirty, a.x, a.y, record);
+        swap<kIndex>(step, dirty, a, b);
+        return;
+    }
+    Cell& cell_a = at<kIndex>(a.x, a.y);
+    Cell& cell_b = at<kIndex>(b.x, b.y);
+    const Cell old_a = cell_a;
+    const Cell old_b = cell_b;
+    const auto moved = [](Cell cell) {
+        return cell_is_empty(cell) ? cell : cell_with_state(cell, UpdateState::AlreadyUpdated);
+    };
+    cell_b = moved(record);
+    cell_a = moved(old_b);
+
+    const WorldMaterialPosition world_a = world_of<kIndex>(a.x, a.y);
+    const WorldMaterialPosition world_b = world_of<kIndex>(b.x, b.y);
+    step.report_write(chunk_x, chunk_y, fullness_grid, a.x, a.y, world_a, old_a, record);
+    step.report_swap(chunk_x, chunk_y, fullness_grid, a, world_a, record, b, world_b, old_b);
+    // `set_record` records a; the swap records b when the record holds a material (and a again
+    // when b held one).
+    dirty.mark(world_a.x, world_a.y);
+    if (cell_has_material(record)) dirty.mark(world_b.x, world_b.y);
 }
 
 template <CellIndex kIndex>

@@ -65,6 +65,8 @@ public:
     }
 
     const StepCallbacks& table() const { return table_; }
+    // Whether the table holds the engine's own callbacks, which run inline.
+    bool engine() const { return engine_; }
     const UnsafeTiles& tiles() const { return tiles_; }
 
     // The grid of chunk (chunk_x, chunk_y) in the tick's fullness view, none without one.
@@ -160,7 +162,7 @@ private:
         count_down_mask(tiles_, world.x, world.y, cell_change(old_cell, new_cell));
     }
 
-    LightCellPosition light_cell(uint64_t x, uint64_t y) const {
+    [[gnu::always_inline]] LightCellPosition light_cell(uint64_t x, uint64_t y) const {
         if (light_shift_ >= 0) [[likely]] {
             return {(x * MATERIAL_CELL_SIZE) >> light_shift_,
                     (y * MATERIAL_CELL_SIZE) >> light_shift_};

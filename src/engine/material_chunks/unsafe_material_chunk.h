@@ -108,6 +108,22 @@ public:
         return true;
     }
 
+    // `set_material_here`, then `swap_here_with` a world cell other than the own one.
+    template <CellReach kReach = CellReach::AnyChunk>
+    [[gnu::always_inline]] void set_material_here_and_swap(uint64_t x, uint64_t y,
+                                                           Material material, int64_t tx,
+                                                           int64_t ty) {
+        const Place target = place_of<kReach>(tx, ty);
+        if (target.view == &chunk_) [[likely]] {
+            chunk_.set_record_and_swap<index_of(kReach)>(
+                step_, dirty_, {x, y}, make_cell(material, UpdateState::AlreadyUpdated),
+                {target.x, target.y});
+            return;
+        }
+        set_material_here<kReach>(x, y, material);
+        swap_here_with<kReach>(x, y, tx, ty);
+    }
+
     template <CellReach kReach = CellReach::AnyChunk>
     bool swap_cells(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
         const Place first = place_of<kReach>(x1, y1);
@@ -269,6 +285,11 @@ public:
     }
     bool swap_cells(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
         return task_.swap_cells<kReach>(x1, y1, x2, y2);
+    }
+    [[gnu::always_inline]] void set_material_here_and_swap(uint64_t x, uint64_t y,
+                                                           Material material, int64_t tx,
+                                                           int64_t ty) {
+        task_.set_material_here_and_swap<kReach>(x, y, material, tx, ty);
     }
     Cell take_material_here(uint64_t x, uint64_t y) {
         return task_.take_material_here<kReach>(x, y);

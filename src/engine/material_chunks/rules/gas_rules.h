@@ -41,9 +41,12 @@ template <MaterialAccess Access>
 [[gnu::always_inline]] inline void move_gas(Access& access, uint64_t x, uint64_t y,
                                             Material material,
                                             const WorldMaterialPosition& target) {
-    access.set_material_here(x, y, material);
     const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
-    if (!same_cell(target, own)) access.swap_here_with(x, y, target.x, target.y);
+    if (same_cell(target, own)) {
+        access.set_material_here(x, y, material);
+        return;
+    }
+    set_material_here_and_swap(access, x, y, material, target.x, target.y);
 }
 
 // Methane: rises one cell in about one update of four; otherwise it rewrites itself, which

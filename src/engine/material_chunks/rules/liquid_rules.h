@@ -78,9 +78,13 @@ template <MaterialAccess Access>
 template <MaterialAccess Access>
 [[gnu::always_inline]] inline void move_liquid(Access& access, uint64_t x, uint64_t y,
                                                MaterialTag liquid, const LiquidTarget& target) {
-    access.set_material_here(x, y, Material{liquid, static_cast<uint8_t>(target.direction), 0});
+    const Material material{liquid, static_cast<uint8_t>(target.direction), 0};
     const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
-    if (!same_cell(target.cell, own)) access.swap_here_with(x, y, target.cell.x, target.cell.y);
+    if (same_cell(target.cell, own)) {
+        access.set_material_here(x, y, material);
+        return;
+    }
+    set_material_here_and_swap(access, x, y, material, target.cell.x, target.cell.y);
 }
 
 // Water: puts out a fire below, then flows.

@@ -40,6 +40,21 @@ struct MoveTarget {
     WorldMaterialPosition cell;
 };
 
+// Rewrites the own cell as `material` and moves it to world cell (tx, ty), another cell than
+// the own one: `set_material_here`, then `swap_here_with`. The step's accesses do both in one
+// pass over the two cells.
+template <class Access>
+[[gnu::always_inline]] inline void set_material_here_and_swap(Access& access, uint64_t x,
+                                                              uint64_t y, Material material,
+                                                              int64_t tx, int64_t ty) {
+    if constexpr (requires { access.set_material_here_and_swap(x, y, material, tx, ty); }) {
+        access.set_material_here_and_swap(x, y, material, tx, ty);
+    } else {
+        access.set_material_here(x, y, material);
+        access.swap_here_with(x, y, tx, ty);
+    }
+}
+
 // The top `bits` bits of a 64-bit draw.
 constexpr uint64_t top_bits(uint64_t draw, int bits) { return draw >> (64 - bits); }
 
