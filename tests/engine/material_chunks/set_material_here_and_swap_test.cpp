@@ -35,7 +35,9 @@ struct MoveCase {
 
 constexpr int64_t kX = 100;
 constexpr int64_t kY = 100;
-const Cell kWaterLeft = make_cell(Material::water({FlowDirection::Left}), UpdateState::NotUpdatedYet);
+const Cell kWaterLeft =
+    make_cell(Material::water({FlowDirection::Left}), UpdateState::NotUpdatedYet);
+const Cell kAcid = make_cell(Material::acid({FlowDirection::Left}), UpdateState::NotUpdatedYet);
 const Cell kMethane = make_cell(Material::methane({1}), UpdateState::NotUpdatedYet);
 const Cell kSand = make_cell(Material::plain(MaterialTag::Sand2), UpdateState::NotUpdatedYet);
 const Cell kMask = make_cell(Material::plain(MaterialTag::MaskKeep), UpdateState::NotUpdatedYet);
@@ -88,8 +90,7 @@ TEST(SetMaterialHereAndSwap, LeavesWhatTheWriteAndTheSwapLeave) {
         {"down into an empty cell of the same light cell", kWaterLeft, EMPTY_CELL, kX, kY + 1},
         {"down into the next light cell", kWaterLeft, EMPTY_CELL, kX, kY + 4},
         {"sideways into the next region", kWaterLeft, EMPTY_CELL, 128, kY},
-        {"into a liquid", kWaterLeft, make_cell(Material::acid({FlowDirection::Left}),
-                                                UpdateState::NotUpdatedYet), kX + 1, kY},
+        {"into a liquid", kWaterLeft, kAcid, kX + 1, kY},
         {"into sand two light cells away", kWaterLeft, kSand, kX - 8, kY + 1},
         {"into a burning cell", kWaterLeft, kFire, kX + 4, kY},
         {"into a mask cell of a masked block", kWaterLeft, kMask, 97, 96},
