@@ -98,6 +98,21 @@ struct MaterialChunkView {
 
 private:
     size_t checked_index(uint64_t x, uint64_t y) const;
+
+    // The stores of a swap of cells a and b, with `into_b` the content a had: each moved
+    // material is marked AlreadyUpdated, an empty cell stays as it is. Returns b's former cell.
+    template <CellIndex kIndex>
+    [[gnu::always_inline]] Cell exchange(ChunkMaterialPosition a, Cell into_b,
+                                         ChunkMaterialPosition b) const {
+        const auto moved = [](Cell cell) {
+            return cell_is_empty(cell) ? cell : cell_with_state(cell, UpdateState::AlreadyUpdated);
+        };
+        Cell& cell_b = at<kIndex>(b.x, b.y);
+        const Cell old_b = cell_b;
+        cell_b = moved(into_b);
+        at<kIndex>(a.x, a.y) = moved(old_b);
+        return old_b;
+    }
 };
 
 // The operations run for every cell a rule moves, so they are inline.
@@ -156,16 +171,8 @@ template <CellIndex kIndex>
                                                            DirtyGrid& dirty,
                                                            ChunkMaterialPosition a,
                                                            ChunkMaterialPosition b) const {
-    Cell& cell_a = at<kIndex>(a.x, a.y);
-    Cell& cell_b = at<kIndex>(b.x, b.y);
-    const Cell old_a = cell_a;
-    const Cell old_b = cell_b;
-    const auto moved = [](Cell cell) {
-        return cell_is_empty(cell) ? cell : cell_with_state(cell, UpdateState::AlreadyUpdated);
-    };
-    cell_b = moved(old_a);
-    cell_a = moved(old_b);
-
+    const Cell old_a = at<kIndex>(a.x, a.y);
+    const Cell old_b = exchange<kIndex>(a, old_a, b);
     const WorldMaterialPosition world_a = world_of<kIndex>(a.x, a.y);
     const WorldMaterialPosition world_b = world_of<kIndex>(b.x, b.y);
     step.report_swap(chunk_x, chunk_y, fullness_grid, a, world_a, old_a, b, world_b, old_b);
@@ -185,16 +192,8 @@ template <CellIndex kIndex>
         swap<kIndex>(step, dirty, a, b);
         return;
     }
-    Cell& cell_a = at<kIndex>(a.x, a.y);
-    Cell& cell_b = at<kIndex>(b.x, b.y);
-    const Cell old_a = cell_a;
-    const Cell old_b = cell_b;
-    const auto moved = [](Cell cell) {
-        return cell_is_empty(cell) ? cell : cell_with_state(cell, UpdateState::AlreadyUpdated);
-    };
-    cell_b = moved(record);
-    cell_a = moved(old_b);
-
+    const Cell old_a = at<kIndex>(a.x, a.y);
+    const Cell old_b = exchange<kIndex>(a, record, b);
     const WorldMaterialPosition world_a = world_of<kIndex>(a.x, a.y);
     const WorldMaterialPosition world_b = world_of<kIndex>(b.x, b.y);
     step.report_write(chunk_x, chunk_y, fullness_grid, a.x, a.y, world_a, old_a, record);
