@@ -41,12 +41,7 @@ template <MaterialAccess Access>
 [[gnu::always_inline]] inline void move_gas(Access& access, uint64_t x, uint64_t y,
                                             Material material,
                                             const WorldMaterialPosition& target) {
-    const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
-    if (same_cell(target, own)) {
-        access.set_material_here(x, y, material);
-        return;
-    }
-    set_material_here_and_swap(access, x, y, material, target.x, target.y);
+    set_material_here_and_move(access, x, y, material, target);
 }
 
 // Methane: rises one cell in about one update of four; otherwise it rewrites itself, which

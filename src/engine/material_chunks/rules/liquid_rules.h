@@ -78,13 +78,9 @@ template <MaterialAccess Access>
 template <MaterialAccess Access>
 [[gnu::always_inline]] inline void move_liquid(Access& access, uint64_t x, uint64_t y,
                                                MaterialTag liquid, const LiquidTarget& target) {
-    const Material material{liquid, static_cast<uint8_t>(target.direction), 0};
-    const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
-    if (same_cell(target.cell, own)) {
-        access.set_material_here(x, y, material);
-        return;
-    }
-    set_material_here_and_swap(access, x, y, material, target.cell.x, target.cell.y);
+    set_material_here_and_move(access, x, y,
+                               Material{liquid, static_cast<uint8_t>(target.direction), 0},
+                               target.cell);
 }
 
 // Water: puts out a fire below, then flows.

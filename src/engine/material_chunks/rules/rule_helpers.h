@@ -40,18 +40,22 @@ struct MoveTarget {
     WorldMaterialPosition cell;
 };
 
-// Rewrites the own cell as `material` and moves it to world cell (tx, ty), another cell than
-// the own one: `set_material_here`, then `swap_here_with`. The step's accesses do both in one
-// pass over the two cells.
+// Rewrites the own cell as `material` and moves it to world cell `target`, unless that is the
+// own cell: `set_material_here`, then `swap_here_with`. The step's accesses do both in one pass
+// over the two cells.
 template <class Access>
-[[gnu::always_inline]] inline void set_material_here_and_swap(Access& access, uint64_t x,
+[[gnu::always_inline]] inline void set_material_here_and_move(Access& access, uint64_t x,
                                                               uint64_t y, Material material,
-                                                              int64_t tx, int64_t ty) {
-    if constexpr (requires { access.set_material_here_and_swap(x, y, material, tx, ty); }) {
-        access.set_material_here_and_swap(x, y, material, tx, ty);
+                                                              const WorldMaterialPosition& target) {
+    if (same_cell(target, world_cell(access.chunk_origin(), x, y))) {
+        access.set_material_here(x, y, material);
+    } else if constexpr (requires {
+                             access.set_material_here_and_swap(x, y, material, target.x, target.y);
+                         }) {
+        access.set_material_here_and_swap(x, y, material, target.x, target.y);
     } else {
         access.set_material_here(x, y, material);
-        access.swap_here_with(x, y, tx, ty);
+        access.swap_here_with(x, y, target.x, target.y);
     }
 }
 
