@@ -18,7 +18,22 @@ uint64_t texels_for(float window_pixels) {
            static_cast<uint64_t>(MATERIAL_CELL_SIZE);
 }
 
+std::array<material_texel_detail::TagTexel, 256> tag_texels() {
+    std::array<material_texel_detail::TagTexel, 256> texels{};
+    for (uint8_t tag = 0; tag < MATERIAL_TAG_COUNT; ++tag) {
+        const MaterialTag material = static_cast<MaterialTag>(tag);
+        const bool from_bytes = material == MaterialTag::Fire ||
+                                material == MaterialTag::FireSpark ||
+                                material == MaterialTag::Smoke;
+        texels[tag] = {from_bytes ? 0u : material_color(Material::plain(material)), from_bytes};
+    }
+    return texels;
+}
+
 }  // namespace
+
+const std::array<material_texel_detail::TagTexel, 256> material_texel_detail::TAG_TEXELS =
+    tag_texels();
 
 MaterialTextureSize material_texture_size(float window_width, float window_height) {
     return {texels_for(window_width), texels_for(window_height)};
@@ -48,15 +63,20 @@ MaterialRowSpan fill_material_texture_row(uint64_t row, WorldMaterialPosition or
             const uint64_t at =
                 WorldMaterialPosition{x, y}.to_chunk_material_position(chunk->origin()).index();
             const std::vector<Cell>& cells = chunk->cells;
-            for (uint64_t i = 0; i < run; ++i) {
-                const uint64_t index = at + i;
-                const uint32_t texel = index < cells.size() ? cell_color(cells[index]) : 0u;
-                staging.write(out + i, texel);
+            // The run lies in one row of the chunk; a shorter cell array gives 0 past its end.
+            const uint64_t stored = at < cells.size() ? std::min(run, cells.size() - at) : 0;
+            if (run > 0) staging.get(out + run - 1);  // the run's last texel checks them all
+            uint32_t* const to = staging.data() + out;
+            const Cell* const from = cells.data() + at;
+            for (uint64_t i = 0; i < stored; ++i) {
+                const uint32_t texel = cell_texel(from[i]);
+                to[i] = texel;
                 if ((texel & kAlpha) != 0) {
                     first = std::min(first, column + i);
                     end = column + i + 1;
                 }
             }
+            std::fill(to + stored, to + run, 0u);
         }
         column += run;
     }

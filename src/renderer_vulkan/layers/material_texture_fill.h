@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "engine/material_chunks/material_chunks.h"
@@ -26,6 +27,29 @@ MaterialTextureSize material_texture_size(float window_width, float window_heigh
 // The texel of a stored cell: its material's colour, or 0 (transparent) when it is empty.
 inline uint32_t cell_color(Cell cell) {
     return cell_is_empty(cell) ? 0u : material_color(cell_material(cell));
+}
+
+namespace material_texel_detail {
+// Per tag byte: the colour of a tag whose colour is the tag's alone, or `from_bytes` for the
+// tags whose colour follows the cell's other bytes (fire, sparks, smoke). Tags outside the
+// fifteen have colour 0, as `material_color` gives them.
+struct TagTexel {
+    uint32_t color = 0;
+    bool from_bytes = false;
+};
+extern const std::array<TagTexel, 256> TAG_TEXELS;
+}  // namespace material_texel_detail
+
+// `cell_color` for the fill's inner loop: one table read for most cells instead of the
+// colour function's switch.
+inline uint32_t cell_texel(Cell cell) {
+    const material_texel_detail::TagTexel& entry =
+        material_texel_detail::TAG_TEXELS[cell_tag_byte(cell)];
+    uint32_t texel = entry.color;
+    if (entry.from_bytes) [[unlikely]] {
+        texel = material_color(cell_material(cell));
+    }
+    return cell_is_empty(cell) ? 0u : texel;
 }
 
 // The columns of one texel row that hold a texel with some alpha; the texels outside it are

@@ -1,5 +1,6 @@
 #include "renderer_vulkan/layers/material_texture_fill.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -51,6 +52,21 @@ TEST(MaterialTextureSize, WindowPlusMarginInCells) {
     }
 }
 
+// The table read gives the colour function's texel for every tag, whatever the other bytes
+// hold: all of them for the fifteen tags, a sample for the bytes no material uses.
+TEST(CellTexel, SameAsTheColourOfEveryCell) {
+    for (uint32_t tag = 0; tag < 256; ++tag) {
+        const uint32_t payloads = tag < MATERIAL_TAG_COUNT ? 1u << 16 : 4u;
+        for (uint32_t p = 0; p < payloads; ++p) {
+            const uint32_t payload = tag < MATERIAL_TAG_COUNT ? p : (p * 0x5555u);
+            for (const uint32_t state : {0u, 1u, 2u, 0xffu}) {
+                const Cell cell = tag | payload << 8 | state << 24;
+                ASSERT_EQ(cell_texel(cell), cell_color(cell)) << std::hex << cell;
+            }
+        }
+    }
+}
+
 TEST(MaterialTextureFill, EachMaterialGivesItsColour) {
     struct Case {
         Material material;
@@ -98,6 +114,20 @@ TEST(MaterialTextureFill, EmptyCellsAndMissingChunksAreTransparent) {
     const std::vector<uint32_t> texels = fill(chunks, {-2, -1}, {5, 2});
     EXPECT_EQ(texels, (std::vector<uint32_t>{0, 0, 0, 0, 0,  //
                                              0, 0, rgba(86, 101, 113, 255), 0, 0}));
+}
+
+TEST(MaterialTextureFill, CellsPastAShortChunkAreTransparent) {
+    MaterialChunkMap chunks(material_chunk_key);
+    chunks.insert({0, 0}, MaterialChunk(0, 0));
+    MaterialChunk& chunk = *chunks.get({0, 0});
+    std::fill(chunk.cells.begin(), chunk.cells.end(),
+              make_cell(Material::plain(MaterialTag::Stone), UpdateState::NotUpdatedYet));
+    chunk.cells.resize(3 * 1024 + 2);  // row 3 holds two cells
+    const uint32_t stone = rgba(86, 101, 113, 255);
+    EXPECT_EQ(fill(chunks, {0, 2}, {4, 3}),
+              (std::vector<uint32_t>{stone, stone, stone, stone,  //
+                                     stone, stone, 0, 0,          //
+                                     0, 0, 0, 0}));
 }
 
 TEST(MaterialTextureFill, NegativeOriginReadsBothSidesOfTheChunkBorder) {
