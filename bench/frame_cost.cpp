@@ -16,8 +16,9 @@
 // frame's backdrop, material and light draws cover. The step from one row to the next is the cost
 // of the added layer; "x clear" is the frame over the clear-only frame.
 //
-// It prints; it asserts nothing. Run it in the window size to report, e.g.
-//   scripts/run_headless.sh --size 800x600 -- sh -c 'cd build/run && ../bench/frame_cost'
+// It prints; it asserts nothing. Run it in the window size to report, under a window manager
+// (which makes the full-screen window fill the screen), e.g.
+//   scripts/run_headless.sh --size 1920x1080 --window-manager openbox -- sh -c 'cd build/run && ../bench/frame_cost'
 // Usage: frame_cost [--frames N] [--row R] [--pool-threads N] [--at X,Y] [--scene N] [--ticks T]
 //   default: 240 frames per row, after 30 not counted; --row R: row R alone (0 clear only to
 //   7 every layer), e.g. for a profiler; --pool-threads N: the thread pool limited to N threads;
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -208,8 +210,26 @@ double covered_pixels(const std::vector<PositionVertex>& corners, double width, 
     return pixels;
 }
 
+// Discards what is written to std::cout while it lives.
+struct QuietStdout {
+    std::streambuf* kept = std::cout.rdbuf(nullptr);
+    QuietStdout() = default;
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
+    ~QuietStdout() {
+        std::cout.rdbuf(kept);
+        std::cout.clear();
+    }
+};
+
+bool extent_is(VkExtent2D extent, WindowSize size) {
+    return extent.width == size.width && extent.height == size.height;
+}
+
 Row measure(const FrameSource& area, Layers keep, int frames, WindowSize& size) {
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink = fresh_log();
+    // The renderer's lines about the swapchain's recreation are not part of the report.
+    const QuietStdout quiet;
     VulkanRenderer renderer(1);
     keep_layers(renderer.layers(), keep);
     size = renderer.window().size();
@@ -226,14 +246,26 @@ Row measure(const FrameSource& area, Layers keep, int frames, WindowSize& size) 
             sink = fresh_log();
             cpu_start = process_cpu_ms();
         }
+        // The window is made at one size and then fills the screen; the swapchain follows only
+        // once a size change is flagged, as the game's loop does on the window's event.
+        while (renderer.event_pump().poll_event()) {
+        }
+        if (!extent_is(renderer.image_extent(), size)) renderer.set_window_resized();
         const Clock::time_point start = Clock::now();
         std::optional<FrameFuture> future = renderer.render(
             area.tiles, area.walls, area.fullness, area.materials,
             static_cast<float>(size.width / 2.0 - 24), static_cast<float>(size.height / 2.0 - 46),
             camera_x + (frame % 64), camera_y);
         const double call = ms_since(start);
-        if (!future) {
-            std::fprintf(stderr, "no frame at %d\n", frame);
+        if (!future && frame < 0) continue;  // a resize still on its way: warming up anyway
+        if (!future || !extent_is(renderer.image_extent(), size)) {
+            // E.g. a full-screen window under no window manager: the window stays at the size
+            // it was made with while the renderer is told the screen's.
+            std::fprintf(stderr,
+                         "no frame of the window's size (%ux%u) at %d: drawn at %ux%u; run it "
+                         "under a window manager (run_headless.sh --window-manager openbox)\n",
+                         size.width, size.height, frame, renderer.image_extent().width,
+                         renderer.image_extent().height);
             std::exit(1);
         }
         (void)future->wait();

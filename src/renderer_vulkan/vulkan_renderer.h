@@ -83,6 +83,9 @@ public:
     const PrepTimers& prep_timers() const { return parts_.prep_timers; }
     VkFormat image_format() const { return parts_.render_pass->format(); }
     size_t swapchain_image_count() const { return parts_.framebuffers.size(); }
+    // The size of the images frames are drawn into; it follows the window only once a size
+    // change has been flagged (`set_window_resized`) and the next frame has recreated them.
+    VkExtent2D image_extent() const { return parts_.swapchain->desc().extent; }
 
     // Test support (needs `RendererOptions::frame_capture`): the next submitted frame also
     // copies its image out; `take_captured_frame` returns it once that frame has finished.
