@@ -81,15 +81,30 @@ void material_span_triangles(std::span<const MaterialRowSpan> spans, MaterialTex
     triangles.clear();
     const float width = static_cast<float>(size.width);
     const float height = static_cast<float>(size.height);
-    for_each_span_rectangle(
-        spans.size(), [&](size_t row) { return spans[row]; },
-        [&](TexelSpan span, size_t row, size_t end) {
-            // Texel edges fall on whole pixels, never on a pixel centre, so the rectangles
-            // cover exactly their texels' pixels and no pixel twice.
-            append_rectangle(triangles, static_cast<float>(span.first) / width,
-                             static_cast<float>(row) / height, static_cast<float>(span.end) / width,
-                             static_cast<float>(end) / height);
-        });
+    // A row between the band's first and last rows with cells covers the columns of all of them.
+    const auto band_columns = [&](size_t row) {
+        const size_t band = row - row % MATERIAL_BAND_ROWS;
+        const size_t band_end = std::min(spans.size(), band + MATERIAL_BAND_ROWS);
+        TexelSpan joined{static_cast<uint32_t>(size.width), 0};
+        bool cells_above = false;
+        bool cells_below = false;
+        for (size_t at = band; at < band_end; ++at) {
+            const TexelSpan span = spans[at];
+            if (span.empty()) continue;
+            cells_above = cells_above || at <= row;
+            cells_below = cells_below || at >= row;
+            joined.first = std::min(joined.first, span.first);
+            joined.end = std::max(joined.end, span.end);
+        }
+        return cells_above && cells_below ? joined : TexelSpan{};
+    };
+    for_each_span_rectangle(spans.size(), band_columns, [&](TexelSpan span, size_t row, size_t end) {
+        // Texel edges fall on whole pixels, never on a pixel centre, so the rectangles
+        // cover exactly their texels' pixels and no pixel twice.
+        append_rectangle(triangles, static_cast<float>(span.first) / width,
+                         static_cast<float>(row) / height, static_cast<float>(span.end) / width,
+                         static_cast<float>(end) / height);
+    });
 }
 
 Mat4 material_projection(WindowPixelPosition view_offset, MaterialTextureSize texture_size,

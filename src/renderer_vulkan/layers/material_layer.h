@@ -33,7 +33,7 @@ static_assert(sizeof(MaterialPushConstants) == 68);
 // Shows the view's material cells: one texel per cell in the material image, rebuilt on the
 // processor and uploaded every drawn frame, drawn as one quad on which a texel covers 4 by 4
 // pixels. Drawn twice per frame: into the mask image, where mask cells stay opaque blue, and
-// in the main pass, where they become transparent. Of the quad only the rows' spans that hold
+// in the main pass, where they become transparent. Of the quad only the bands of rows that hold
 // cells are drawn (as triangles of the same unit-quad coordinates): the fragment stage would
 // discard every pixel of the rest, which is mostly sky and rock.
 class MaterialLayer {
@@ -57,7 +57,7 @@ public:
 
     MaterialTextureSize texture_size() const { return texture_size_; }
     // The triangles the draws send this frame: rectangles of unit-quad coordinates over the
-    // texel rows' spans (rows with equal spans merged), two triangles each.
+    // bands of texel rows that hold cells (`material_span_triangles`), two triangles each.
     const std::vector<PositionVertex>& drawn_triangles() const { return triangles_; }
     WindowPixelPosition view_offset() const { return view_offset_; }
     // The world cell shown by texel (0, 0).
@@ -78,8 +78,19 @@ private:
     VkViewport viewport_{};
 };
 
-// Appends to `triangles` (cleared first) two triangles of unit-quad coordinates for every run
-// of rows with one non-empty span, covering those texels of a `size` texture.
+// Texel rows per band of `material_span_triangles`: 64 window pixels, the software rasteriser's
+// tile height.
+inline constexpr size_t MATERIAL_BAND_ROWS = 16;
+
+// Appends to `triangles` (cleared first) two triangles of unit-quad coordinates for each
+// rectangle that covers the texels of a `size` texture holding cells, given each row's span of
+// them. The rows are cut into bands of `MATERIAL_BAND_ROWS`; a band's rectangle runs from its
+// first to its last row with cells and spans the columns of all of them, and bands with the
+// same columns whose rows meet are merged. Fewer, larger rectangles: every edge a triangle has
+// inside the window leaves the 4 by 4 pixel blocks along it partly covered, which a software
+// rasteriser shades once per triangle, so rectangles one texel row high cost far more than the
+// transparent texels a band adds (discarded at once).
+
 void material_span_triangles(std::span<const MaterialRowSpan> spans, MaterialTextureSize size,
                              std::vector<PositionVertex>& triangles);
 
