@@ -17,8 +17,9 @@
 // of the added layer; "x clear" is the frame over the clear-only frame.
 //
 // It prints; it asserts nothing. Run it in the window size to report, under a window manager
-// (which makes the full-screen window fill the screen), e.g.
-//   scripts/run_headless.sh --size 1920x1080 --window-manager openbox -- sh -c 'cd build/run && ../bench/frame_cost'
+// (which makes the full-screen window fill the screen), e.g. (one line)
+//   scripts/run_headless.sh --size 1920x1080 --window-manager openbox --
+//       sh -c 'cd build/run && ../bench/frame_cost'
 // Usage: frame_cost [--frames N] [--row R] [--pool-threads N] [--at X,Y] [--scene N] [--ticks T]
 //   default: 240 frames per row, after 30 not counted; --row R: row R alone (0 clear only to
 //   7 every layer), e.g. for a profiler; --pool-threads N: the thread pool limited to N threads;

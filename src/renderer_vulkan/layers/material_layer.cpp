@@ -98,13 +98,14 @@ void material_span_triangles(std::span<const MaterialRowSpan> spans, MaterialTex
         }
         return cells_above && cells_below ? joined : TexelSpan{};
     };
-    for_each_span_rectangle(spans.size(), band_columns, [&](TexelSpan span, size_t row, size_t end) {
+    const auto emit = [&](TexelSpan span, size_t row, size_t end) {
         // Texel edges fall on whole pixels, never on a pixel centre, so the rectangles
         // cover exactly their texels' pixels and no pixel twice.
         append_rectangle(triangles, static_cast<float>(span.first) / width,
                          static_cast<float>(row) / height, static_cast<float>(span.end) / width,
                          static_cast<float>(end) / height);
-    });
+    };
+    for_each_span_rectangle(spans.size(), band_columns, emit);
 }
 
 Mat4 material_projection(WindowPixelPosition view_offset, MaterialTextureSize texture_size,

@@ -66,7 +66,9 @@ std::vector<TexelRect> drawn_rects(const std::vector<std::pair<size_t, MaterialR
         EXPECT_EQ(triangles[i + 2].position, (std::array<float, 2>{u0, v1}));
         EXPECT_EQ(triangles[i + 3].position, (std::array<float, 2>{u0, v1}));
         EXPECT_EQ(triangles[i + 4].position, (std::array<float, 2>{u1, v0}));
-        const auto texels = [](float at, float count) { return static_cast<uint32_t>(std::lround(at * count)); };
+        const auto texels = [](float at, float count) {
+            return static_cast<uint32_t>(std::lround(at * count));
+        };
         rects.push_back({texels(u0, 8), texels(v0, 40), texels(u1, 8), texels(v1, 40)});
     }
     EXPECT_EQ(triangles.size() % 6, 0u);
@@ -87,8 +89,12 @@ TEST(MaterialSpanTriangles, OneRectangleForEachBandOfRowsWithCells) {
         {"bands with the same columns whose rows meet make one rectangle",
          {{10, {2, 6}}, {15, {2, 6}}, {16, {3, 4}}, {20, {2, 6}}},
          {{2, 10, 6, 21}}},
-        {"bands with other columns", {{15, {0, 2}}, {16, {3, 4}}}, {{0, 15, 2, 16}, {3, 16, 4, 17}}},
-        {"bands whose rows do not meet", {{5, {1, 2}}, {20, {1, 2}}}, {{1, 5, 2, 6}, {1, 20, 2, 21}}},
+        {"bands with other columns",
+         {{15, {0, 2}}, {16, {3, 4}}},
+         {{0, 15, 2, 16}, {3, 16, 4, 17}}},
+        {"bands whose rows do not meet",
+         {{5, {1, 2}}, {20, {1, 2}}},
+         {{1, 5, 2, 6}, {1, 20, 2, 21}}},
         {"the last band is shorter", {{39, {7, 8}}}, {{7, 39, 8, 40}}},
     };
     for (const Case& c : cases) EXPECT_EQ(drawn_rects(c.rows), c.expected) << c.name;
