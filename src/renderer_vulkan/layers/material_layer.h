@@ -90,7 +90,6 @@ inline constexpr size_t MATERIAL_BAND_ROWS = 16;
 // inside the window leaves the 4 by 4 pixel blocks along it partly covered, which a software
 // rasteriser shades once per triangle, so rectangles one texel row high cost far more than the
 // transparent texels a band adds (discarded at once).
-
 void material_span_triangles(std::span<const MaterialRowSpan> spans, MaterialTextureSize size,
                              std::vector<PositionVertex>& triangles);
 
