@@ -20,7 +20,8 @@ namespace duskmire {
 // Where the world cells handed to a rule's cell access may lie.
 enum class CellReach : bool {
     AnyChunk,  // anywhere: each cell's chunk is resolved
-    OwnChunk,  // in the task's own chunk, inside it by the rule's reach: nothing is resolved
+    OwnChunk,  // in the task's own chunk, inside it by the rule's reach, and given as the
+               // chunk's own cells (its origin is 0, 0): nothing is resolved or converted
 };
 
 // The cell access of one region task: the rules' only way to the world during the step.
@@ -69,7 +70,10 @@ public:
 
     // A rule's cell access for an own cell whose whole reach lies in the own chunk (see
     // `reaches_only_own_chunk`): the same operations, without resolving chunks or checking
-    // indices. Made per cell, on the stack; every operation is one of the task's own.
+    // indices. Its world is the own chunk with its origin at (0, 0), so the cells a rule
+    // names are the chunk's own cells and need no conversion; only the tile actions, which
+    // work in the real world, add the origin. Made per cell, on the stack; every operation is
+    // one of the task's own.
     class OwnChunkCells;
 
     // Whether every cell that the rule of own cell (x, y) may touch, up to `kRuleReach` cells
@@ -202,10 +206,12 @@ private:
 
     template <CellReach kReach>
     [[gnu::always_inline]] Place place_of(int64_t wx, int64_t wy) const {
+        if constexpr (kReach == CellReach::OwnChunk) {
+            return {&chunk_, static_cast<uint64_t>(wx), static_cast<uint64_t>(wy)};
+        }
         const uint64_t x = static_cast<uint64_t>(wx - chunk_.origin_x);
         const uint64_t y = static_cast<uint64_t>(wy - chunk_.origin_y);
-        if (kReach == CellReach::OwnChunk || (x | y) < static_cast<uint64_t>(MATERIAL_CHUNK_SIZE))
-            [[likely]] {
+        if ((x | y) < static_cast<uint64_t>(MATERIAL_CHUNK_SIZE)) [[likely]] {
             return {&chunk_, x, y};
         }
         return {other_view(wx, wy), local_of(wx), local_of(wy)};
@@ -298,18 +304,33 @@ public:
         return task_.set_material_at<kReach>(wx, wy, material);
     }
     Cell take_material_at(int64_t wx, int64_t wy) { return task_.take_material_at<kReach>(wx, wy); }
-    WorldMaterialPosition chunk_origin() const { return task_.chunk_origin(); }
+    static constexpr WorldMaterialPosition chunk_origin() { return {0, 0}; }
     [[gnu::always_inline]] bool is_occupied(int64_t wx, int64_t wy) const {
         return task_.is_occupied<kReach>(wx, wy);
     }
     ChaCha12Rng& rng() { return task_.rng(); }
-    uint8_t tile_kind_at(int64_t wx, int64_t wy) const { return task_.tile_kind_at(wx, wy); }
-    void mask_tile_at(int64_t wx, int64_t wy) { task_.mask_tile_at(wx, wy); }
+    uint8_t tile_kind_at(int64_t wx, int64_t wy) const {
+        const WorldMaterialPosition world = real_world(wx, wy);
+        return task_.tile_kind_at(world.x, world.y);
+    }
+    void mask_tile_at(int64_t wx, int64_t wy) {
+        const WorldMaterialPosition world = real_world(wx, wy);
+        task_.mask_tile_at(world.x, world.y);
+    }
     void mark_dirty(uint64_t x, uint64_t y) { task_.mark_dirty<kReach>(x, y); }
     void mark_updated_here(uint64_t x, uint64_t y) { task_.mark_updated_here<kReach>(x, y); }
-    void remove_tile_at(int64_t wx, int64_t wy) { task_.remove_tile_at(wx, wy); }
+    void remove_tile_at(int64_t wx, int64_t wy) {
+        const WorldMaterialPosition world = real_world(wx, wy);
+        task_.remove_tile_at(world.x, world.y);
+    }
 
 private:
+    // A cell of this access's world in the real world.
+    WorldMaterialPosition real_world(int64_t x, int64_t y) const {
+        const WorldMaterialPosition origin = task_.chunk_origin();
+        return {origin.x + x, origin.y + y};
+    }
+
     UnsafeMaterialChunk& task_;
 };
 
