@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -213,16 +214,22 @@ struct LiquidRun {
     std::vector<UpdateRegion> records;
     std::vector<Event> events;
     uint64_t next_draw = 0;
+    std::vector<Tile> block_tiles;  // the block's tile and the one below it, in world order
 };
 
-LiquidRun run_liquids(bool own_chunk_cells, uint32_t tick) {
-    constexpr int64_t kFirst = 20;
-    constexpr int64_t kLast = 60;
+// The patch lies in chunk `chunk`, cells 20 to 60 of it in x and in y.
+LiquidRun run_liquids(bool own_chunk_cells, uint32_t tick, ChunkPosition chunk) {
+    const int64_t ox = int64_t{chunk.x} * MATERIAL_CHUNK_SIZE;
+    const int64_t oy = int64_t{chunk.y} * MATERIAL_CHUNK_SIZE;
+    const int64_t kFirst = 20;
+    const int64_t kLast = 60;
     SimWorld sim;
-    sim.add_chunk(0, 0);
+    sim.add_chunk(chunk.x, chunk.y);
     ChaCha12Rng fill(77);
-    for (int64_t y = kFirst; y <= kLast; ++y) {
-        for (int64_t x = kFirst; x <= kLast; ++x) {
+    for (int64_t ly = kFirst; ly <= kLast; ++ly) {
+        for (int64_t lx = kFirst; lx <= kLast; ++lx) {
+            const int64_t x = ox + lx;
+            const int64_t y = oy + ly;
             const uint32_t pick = fill.next_u32() % 8;
             if (pick <= 2) sim.put_kind(x, y, MaterialKind::Water);
             if (pick == 3) sim.put_kind(x, y, MaterialKind::Acid);
@@ -230,7 +237,10 @@ LiquidRun run_liquids(bool own_chunk_cells, uint32_t tick) {
             if (pick == 5) sim.put(x, y, kStone);
         }
     }
-    sim.set_block(TileKind::Dirt, 5, 5);  // cells 40 to 47 in x and in y
+    // Cells 40 to 47 in x and in y; acid dissolves a dirt block at once, a stone one cell by
+    // cell.
+    sim.set_block(TileKind::Dirt, ox / 8 + 5, oy / 8 + 5);
+    sim.set_block(TileKind::Stone, ox / 8 + 5, oy / 8 + 6);
 
     LiquidRun run;
     recorded_events = &run.events;
@@ -239,15 +249,15 @@ LiquidRun run_liquids(bool own_chunk_cells, uint32_t tick) {
     table.on_material_set = record_set;
     table.on_cell_changed = record_change;
     {
-        RuleBench b(sim, {0, 0}, -64, -64, 1, table);
+        RuleBench b(sim, chunk, ox - 64, oy - 64, 1, table);
         UnsafeMaterialChunk::OwnChunkCells own = b.access().own_chunk_cells();
-        for (int64_t y = kLast; y >= kFirst; --y) {
-            for (int64_t x = kFirst; x <= kLast; ++x) {
-                const Cell cell = sim.cell(x, y);
+        for (int64_t ly = kLast; ly >= kFirst; --ly) {
+            for (int64_t lx = kFirst; lx <= kLast; ++lx) {
+                const Cell cell = sim.cell(ox + lx, oy + ly);
                 if (!cell_is_not_updated(cell)) continue;
                 const auto rule = [&](auto& access) {
-                    const auto ux = static_cast<uint64_t>(x);
-                    const auto uy = static_cast<uint64_t>(y);
+                    const auto ux = static_cast<uint64_t>(lx);
+                    const auto uy = static_cast<uint64_t>(ly);
                     const FlowDirection flow =
                         cell_byte1(cell) != 0 ? FlowDirection::Right : FlowDirection::Left;
                     if (cell_tag(cell) == MaterialTag::Water) {
@@ -266,30 +276,39 @@ LiquidRun run_liquids(bool own_chunk_cells, uint32_t tick) {
         const auto records = b.grid().records();
         run.records.assign(records.begin(), records.end());
         run.next_draw = b.rng().next_u64();
+        run.block_tiles = {b.tile(ox / 8 + 5, oy / 8 + 5), b.tile(ox / 8 + 5, oy / 8 + 6)};
     }
     recorded_events = nullptr;
-    for (int64_t y = kFirst - 4; y <= kLast + 4; ++y) {
-        for (int64_t x = kFirst - 4; x <= kLast + 4; ++x) run.cells.push_back(sim.cell(x, y));
+    for (int64_t y = oy + kFirst - 4; y <= oy + kLast + 4; ++y) {
+        for (int64_t x = ox + kFirst - 4; x <= ox + kLast + 4; ++x) {
+            run.cells.push_back(sim.cell(x, y));
+        }
     }
     return run;
 }
 
+// In chunk (0, 0) and in one whose origin is not (0, 0): the own-chunk access names cells in
+// its chunk's frame, and the tile actions must reach the real blocks.
 TEST(OwnChunkCells, LiquidRulesDoWhatTheyDoThroughTheTaskAccess) {
-    for (const uint32_t tick : {3u, 4u}) {  // acid looks sideways on every third tick only
-        const LiquidRun through_task = run_liquids(false, tick);
-        const LiquidRun through_own = run_liquids(true, tick);
-        EXPECT_GT(through_task.events.size(), 100u);
-        ASSERT_EQ(through_own.events.size(), through_task.events.size());
-        for (size_t i = 0; i < through_task.events.size(); ++i) {
-            const Event& a = through_own.events[i];
-            const Event& b = through_task.events[i];
-            EXPECT_EQ((std::tuple{a.is_change, a.local_x, a.local_y, a.change}),
-                      (std::tuple{b.is_change, b.local_x, b.local_y, b.change}))
-                << "notification " << i;
+    for (const ChunkPosition chunk : {ChunkPosition{0, 0}, ChunkPosition{-2, 1}}) {
+        for (const uint32_t tick : {3u, 4u}) {  // acid looks sideways on every third tick only
+            SCOPED_TRACE("chunk " + to_string(chunk) + ", tick " + std::to_string(tick));
+            const LiquidRun through_task = run_liquids(false, tick, chunk);
+            const LiquidRun through_own = run_liquids(true, tick, chunk);
+            EXPECT_GT(through_task.events.size(), 100u);
+            ASSERT_EQ(through_own.events.size(), through_task.events.size());
+            for (size_t i = 0; i < through_task.events.size(); ++i) {
+                const Event& a = through_own.events[i];
+                const Event& b = through_task.events[i];
+                EXPECT_EQ((std::tuple{a.is_change, a.local_x, a.local_y, a.change}),
+                          (std::tuple{b.is_change, b.local_x, b.local_y, b.change}))
+                    << "notification " << i;
+            }
+            EXPECT_EQ(through_own.cells, through_task.cells);
+            EXPECT_EQ(through_own.records, through_task.records);
+            EXPECT_EQ(through_own.next_draw, through_task.next_draw);
+            EXPECT_EQ(through_own.block_tiles, through_task.block_tiles);
         }
-        EXPECT_EQ(through_own.cells, through_task.cells);
-        EXPECT_EQ(through_own.records, through_task.records);
-        EXPECT_EQ(through_own.next_draw, through_task.next_draw);
     }
 }
 
