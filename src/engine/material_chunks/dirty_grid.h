@@ -65,9 +65,10 @@ public:
         if (static_cast<uint64_t>(col) >= kSide || static_cast<uint64_t>(row) >= kSide) return;
         const uint64_t local_x = static_cast<uint64_t>(x) & MAX_LOCAL_CELL;
         const uint64_t local_y = static_cast<uint64_t>(y) & MAX_LOCAL_CELL;
-        // The lanes (x, y, 1023 - x, 1023 - y) as one sum of two products: no lane borrows from
-        // the next, since each ends between 0 and 1023.
-        const uint64_t cell = kLanesOfZero + local_x * kLanesPerX + local_y * kLanesPerY;
+        // The lanes (x, y, 1023 - x, 1023 - y): with both below 1024, 1023 - v is v with its
+        // ten bits flipped.
+        const uint64_t low = local_x | local_y << 16;
+        const uint64_t cell = low | (low ^ kTenBitLanes) << 32;
         uint64_t& packed = packed_[col + kSide * row];
         packed = lanewise_min(packed, cell);
     }
@@ -77,10 +78,8 @@ private:
     // minima serve.
     static constexpr uint64_t kUnmarked = 0x7FFF7FFF7FFF7FFFu;
     static_assert(MAX_LOCAL_CELL < 0x7FFF, "a bound fits a lane");
-    // The lanes of cell (0, 0) and what one more in x or in y adds to them (wrapping).
-    static constexpr uint64_t kLanesOfZero = MAX_LOCAL_CELL << 32 | MAX_LOCAL_CELL << 48;
-    static constexpr uint64_t kLanesPerX = 1 - (uint64_t{1} << 32);
-    static constexpr uint64_t kLanesPerY = (uint64_t{1} << 16) - (uint64_t{1} << 48);
+    static constexpr uint64_t kTenBitLanes = MAX_LOCAL_CELL | MAX_LOCAL_CELL << 16;
+    static_assert(MAX_LOCAL_CELL == 0x3FF, "a local cell is ten bits");
 
     static uint64_t lanewise_min(uint64_t a, uint64_t b) {
 #if defined(__SSE2__)
