@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -44,7 +45,7 @@ public:
           step_(*chunks.table, tiles),
           dirty_(dirty),
           rng_(rng),
-          full_chunk_(chunk.cell_count >= kChunkCells) {
+          inner_side_(chunk.cell_count >= kChunkCells ? kInnerSide : 0) {
         for (int32_t dy = -1; dy <= 1; ++dy) {
             for (int32_t dx = -1; dx <= 1; ++dx) {
                 near_[(dy + 1) * 3 + dx + 1] =
@@ -80,8 +81,9 @@ public:
     // away in each direction, lies in the own chunk (and the chunk holds all its cells).
     static constexpr uint64_t kRuleReach = 3;
     bool reaches_only_own_chunk(uint64_t x, uint64_t y) const {
-        constexpr uint64_t kInnerSide = MATERIAL_CHUNK_SIZE - 2 * kRuleReach;
-        return full_chunk_ && x - kRuleReach < kInnerSide && y - kRuleReach < kInnerSide;
+        // One test for both axes: the larger offset from the inner square's corner (a cell
+        // left of or above it wraps to a huge one).
+        return std::max(x - kRuleReach, y - kRuleReach) < inner_side_;
     }
     OwnChunkCells own_chunk_cells();
 
@@ -268,8 +270,10 @@ private:
     const ResolvedStepCallbacks step_;
     DirtyGrid& dirty_;
     ChaCha12Rng& rng_;
-    // Whether the own view holds all of its chunk's cells (a view always does; checked once).
-    bool full_chunk_ = false;
+    // The side of the square of own cells whose rules reach only the own chunk: 0 unless the
+    // own view holds all of its chunk's cells (a view always does; checked once).
+    static constexpr uint64_t kInnerSide = MATERIAL_CHUNK_SIZE - 2 * kRuleReach;
+    uint64_t inner_side_ = 0;
     // The views of chunk (x + dx, y + dy) around the own chunk (x, y), at 3 (dy + 1) + dx + 1.
     std::array<const MaterialChunkView*, 9> near_{};
 };
