@@ -22,10 +22,12 @@ constexpr int64_t cell_in_tile(int64_t v) { return v & (CELLS_PER_TILE - 1); }
 // -> yes; the top row of a solid block under an empty tile -> yes; its six middle columns ->
 // no; its right column when the tile to the right is empty, its left column when the tile to
 // the left is empty -> yes. A neighbour in a missing chunk is not empty.
+//
+// `tile_allows_material_in` is the same rule for a caller that has looked up the cell's tile
+// itself (none when no tile chunk holds it).
 template <class Tiles>
-[[gnu::always_inline]] inline bool tile_allows_material(const Tiles& tiles, int64_t x, int64_t y) {
-    const WorldTilePosition tile_position = tile_of_cell(x, y);
-    const Tile* tile = get_tile(tiles, tile_position);
+[[gnu::always_inline]] inline bool tile_allows_material_in(const Tiles& tiles, const Tile* tile,
+                                                           int64_t x, int64_t y) {
     if (tile == nullptr) return false;
     if (tile->masked.is_masked()) return true;
     if (!is_solid(tile->kind())) return true;
@@ -34,12 +36,17 @@ template <class Tiles>
         const Tile* neighbour = get_tile(tiles, WorldTilePosition{tx, ty});
         return neighbour != nullptr && neighbour->kind() == TileKind::Empty;
     };
+    const WorldTilePosition tile_position = tile_of_cell(x, y);
     const int64_t lx = cell_in_tile(x);
     const int64_t ly = cell_in_tile(y);
     if (ly == 0 && is_empty_at(tile_position.x, tile_position.y - 1)) return true;
     if (lx >= 1 && lx <= 6) return false;
     if (lx == 7) return is_empty_at(tile_position.x + 1, tile_position.y);
     return is_empty_at(tile_position.x - 1, tile_position.y);
+}
+template <class Tiles>
+[[gnu::always_inline]] inline bool tile_allows_material(const Tiles& tiles, int64_t x, int64_t y) {
+    return tile_allows_material_in(tiles, get_tile(tiles, tile_of_cell(x, y)), x, y);
 }
 
 // Mask bookkeeping for one cell change: when a mask cell of a masked block is emptied or

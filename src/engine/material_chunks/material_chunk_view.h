@@ -209,6 +209,10 @@ template <CellIndex kIndex>
                                                                   uint64_t x, uint64_t y) const {
     if (cell_has_material(at<kIndex>(x, y))) return true;
     const WorldMaterialPosition world = world_of<kIndex>(x, y);
+    // A proven cell is one of this chunk's own: its tile is found by index.
+    if constexpr (kIndex == CellIndex::Proven) {
+        return !step.is_own_tile_free(tile_chunk, x, y, world);
+    }
     return !step.is_tile_free(tile_chunk, world.x, world.y);
 }
 
