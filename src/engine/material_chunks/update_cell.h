@@ -55,9 +55,23 @@ template <MaterialTag kLiquid, class Access>
     run_liquid_near_edge<kLiquid>(access, x, y, flow, tick);
 }
 
-// Runs the rule of one cell that has not been updated this step. The gases and fires, whose
-// rules mostly rewrite their own cell, gain nothing from the own-chunk access and keep one copy
-// of their code.
+// Methane, whose reach is one cell, with the own-chunk access where it can. Out of line, so
+// that the liquid scenes' dispatch keeps its code.
+template <class Access>
+[[gnu::noinline]] void run_methane(Access& access, uint64_t x, uint64_t y, int8_t direction,
+                                   uint32_t tick) {
+    if constexpr (HasOwnChunkCells<Access>) {
+        if (access.reaches_only_own_chunk(x, y)) [[likely]] {
+            auto own = access.own_chunk_cells();
+            rules::update_methane(own, x, y, direction, tick);
+            return;
+        }
+    }
+    rules::update_methane(access, x, y, direction, tick);
+}
+
+// Runs the rule of one cell that has not been updated this step. The fires and smoke, whose
+// rules mostly rewrite their own cell, keep one copy of their code.
 template <class Access>
 void update_cell(Access& access, uint64_t x, uint64_t y, Cell cell, uint32_t tick) {
     const uint8_t byte1 = cell_byte1(cell);
@@ -72,7 +86,7 @@ void update_cell(Access& access, uint64_t x, uint64_t y, Cell cell, uint32_t tic
         case MaterialTag::Dirt3: rules::update_granular(access, x, y); break;
         case MaterialTag::Water: run_liquid<MaterialTag::Water>(access, x, y, flow, tick); break;
         case MaterialTag::Methane:
-            rules::update_methane(access, x, y, static_cast<int8_t>(byte1), tick);
+            run_methane(access, x, y, static_cast<int8_t>(byte1), tick);
             break;
         case MaterialTag::Acid: run_liquid<MaterialTag::Acid>(access, x, y, flow, tick); break;
         case MaterialTag::Fire: rules::update_fire(access, x, y, byte1, byte2); break;

@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/material_chunks/rules/gas_rules.h"
 #include "engine/material_chunks/rules/liquid_rules.h"
 #include "engine/material_kind.h"
 
@@ -206,10 +207,10 @@ TEST_F(UnsafeMaterialChunkTest, OwnChunkCellsOnlyWhereEveryReachedCellIsInTheChu
     }
 }
 
-// A mixed patch of liquids, grains, stone and gaps around a dirt block inside chunk (0, 0), run
-// cell by cell, in scan order, through the liquid rules with the task's access or with its
-// own-chunk access.
-struct LiquidRun {
+// A mixed patch of liquids, methane, grains, stone and gaps around a dirt block and a stone
+// block, run cell by cell, in scan order, through the liquid and methane rules with the task's
+// access or with its own-chunk access.
+struct PatchRun {
     std::vector<Cell> cells;
     std::vector<UpdateRegion> records;
     std::vector<Event> events;
@@ -218,7 +219,7 @@ struct LiquidRun {
 };
 
 // The patch lies in chunk `chunk`, cells 20 to 60 of it in x and in y.
-LiquidRun run_liquids(bool own_chunk_cells, uint32_t tick, ChunkPosition chunk) {
+PatchRun run_patch(bool own_chunk_cells, uint32_t tick, ChunkPosition chunk) {
     const int64_t ox = int64_t{chunk.x} * MATERIAL_CHUNK_SIZE;
     const int64_t oy = int64_t{chunk.y} * MATERIAL_CHUNK_SIZE;
     const int64_t kFirst = 20;
@@ -235,6 +236,7 @@ LiquidRun run_liquids(bool own_chunk_cells, uint32_t tick, ChunkPosition chunk) 
             if (pick == 3) sim.put_kind(x, y, MaterialKind::Acid);
             if (pick == 4) sim.put(x, y, kSand);
             if (pick == 5) sim.put(x, y, kStone);
+            if (pick == 6) sim.put(x, y, Material::methane({static_cast<int8_t>(lx % 3 - 1)}));
         }
     }
     // Cells 40 to 47 in x and in y; acid dissolves a dirt block at once, a stone one cell by
@@ -242,7 +244,7 @@ LiquidRun run_liquids(bool own_chunk_cells, uint32_t tick, ChunkPosition chunk) 
     sim.set_block(TileKind::Dirt, ox / 8 + 5, oy / 8 + 5);
     sim.set_block(TileKind::Stone, ox / 8 + 5, oy / 8 + 6);
 
-    LiquidRun run;
+    PatchRun run;
     recorded_events = &run.events;
     FullnessView fullness;
     StepCallbacks table = make_step_callbacks(fullness);
@@ -264,6 +266,9 @@ LiquidRun run_liquids(bool own_chunk_cells, uint32_t tick, ChunkPosition chunk) 
                         rules::update_water(access, ux, uy, flow, tick);
                     } else if (cell_tag(cell) == MaterialTag::Acid) {
                         rules::update_acid(access, ux, uy, flow, tick);
+                    } else if (cell_tag(cell) == MaterialTag::Methane) {
+                        rules::update_methane(access, ux, uy, static_cast<int8_t>(cell_byte1(cell)),
+                                              tick);
                     }
                 };
                 if (own_chunk_cells) {
@@ -289,12 +294,12 @@ LiquidRun run_liquids(bool own_chunk_cells, uint32_t tick, ChunkPosition chunk) 
 
 // In chunk (0, 0) and in one whose origin is not (0, 0): the own-chunk access names cells in
 // its chunk's frame, and the tile actions must reach the real blocks.
-TEST(OwnChunkCells, LiquidRulesDoWhatTheyDoThroughTheTaskAccess) {
+TEST(OwnChunkCells, LiquidAndMethaneRulesDoWhatTheyDoThroughTheTaskAccess) {
     for (const ChunkPosition chunk : {ChunkPosition{0, 0}, ChunkPosition{-2, 1}}) {
         for (const uint32_t tick : {3u, 4u}) {  // acid looks sideways on every third tick only
             SCOPED_TRACE("chunk " + to_string(chunk) + ", tick " + std::to_string(tick));
-            const LiquidRun through_task = run_liquids(false, tick, chunk);
-            const LiquidRun through_own = run_liquids(true, tick, chunk);
+            const PatchRun through_task = run_patch(false, tick, chunk);
+            const PatchRun through_own = run_patch(true, tick, chunk);
             EXPECT_GT(through_task.events.size(), 100u);
             ASSERT_EQ(through_own.events.size(), through_task.events.size());
             for (size_t i = 0; i < through_task.events.size(); ++i) {
