@@ -12,8 +12,8 @@
 // wait for its fence), the median render call, and the means of the renderer's own stage timers
 // over the same frames ("Obtain Image", the five prep stages, "Update Framebuffer" (recording)
 // and "Buffer Execution" (submit and present)), the lightmap's share of "Light Prep" (its
-// "scan", "prop1" and "prop2" stages; the rest is the copy and the upload), and the share of the window that the last
-// frame's backdrop, material and light draws cover. The step from one row to the next is the cost
+// "scan", "prop1" and "prop2" stages; the rest is the copy and the upload), and the share of the
+// window that the last frame's backdrop, material and light draws cover. The step from one row to the next is the cost
 // of the added layer; "x clear" is the frame over the clear-only frame.
 //
 // It prints; it asserts nothing. Run it in the window size to report, under a window manager
@@ -390,8 +390,8 @@ int main(int argc, char** argv) {
                 static_cast<long long>(kLandingTileY), frames,
                 lp_threads == nullptr ? "default" : lp_threads);
     std::printf("| layers | frame median | frame min-max | x clear | step | cpu | render call | obtain "
-                "| tile prep | light prep | (lightmap) | wall prep | material prep | record | buffer execution "
-                "| walls drawn | backdrop drawn | material drawn | light drawn |\n");
+                "| tile prep | light prep | (lightmap) | wall prep | material prep | record "
+                "| buffer execution | walls drawn | backdrop drawn | material drawn | light drawn |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     const double clear = rows.front().frame_median;
     double previous = clear;
@@ -406,7 +406,8 @@ int main(int argc, char** argv) {
                     kRowNames[static_cast<int>(row.layers)], row.frame_median, row.frame_min, row.frame_max,
                     row.frame_median / clear, row.frame_median - previous, row.cpu_per_frame, row.call_median,
                     stage("Obtain Image"), stage("Tile Prep"), stage("Light Prep"),
-                    stage("scan") + stage("prop1") + stage("prop2"), stage("Wall Prep"), stage("Material Prep"), stage("Update Framebuffer"),
+                    stage("scan") + stage("prop1") + stage("prop2"), stage("Wall Prep"),
+                    stage("Material Prep"), stage("Update Framebuffer"),
                     stage("Buffer Execution"), row.walls_drawn, row.walls, row.backdrop_drawn,
                     row.material_drawn, row.light_drawn);
         previous = row.frame_median;
