@@ -1,0 +1,466 @@
+// The driver's floor: what each kind of work in a frame costs on this machine's Vulkan driver
+// when done the cheapest way Vulkan allows, to set beside what the renderer's layers cost
+// (bench/frame_cost). In a real window on the real swapchain, it times frames made of synthetic
+// work shaped like ours:
+//   - the frame itself: acquire, a render pass that clears the image, submit, present, and the
+//     wait for the frame's fence (as the game's loop does with one frame in flight);
+//   - waits before it: empty submissions each waited for (a new fence each, as gpu::Queue
+//     makes them, or one fence reused through the raw calls), copies of a texture of a quarter
+//     of the window's side from a staging buffer (the material and light uploads), and an
+//     offscreen full-window pass (the mask pass), each submitted and waited for;
+//   - in the main pass: k full-window rectangles (k = 1 to 4) with a constant colour, with it
+//     blended, with one texel fetch, with one linearly filtered fetch multiplied in (the light),
+//     and with a fetch whose transparent half is discarded and the rest blended (material,
+//     sprites); then n small draws, each binding its pipeline and descriptor set;
+//   - one frame of our shape: two uploads, the mask pass with one discarding rectangle, and a
+//     backdrop, material and light rectangle plus 50 small draws in the main pass.
+// Command buffers are recorded once and submitted every frame; nothing is allocated per frame
+// but the fences gpu::Queue makes.
+//
+// The items are measured in rounds, each round running every item in turn, so that the
+// machine's drift falls on all of them alike. One row per item: the median frame over all
+// rounds, the range of the rounds' medians, and the step over the clear-only frame (the median
+// over rounds of the item's median minus the clear-only median of the same round, and the
+// range of those). It prints; it asserts nothing. Run it in the window size to report, e.g.
+//   scripts/run_headless.sh --size 800x600 -- build/bench/frame_floor
+//   scripts/run_headless.sh --size 1920x1080 --window-manager openbox -- build/bench/frame_floor
+// (without a window manager a full-screen window keeps its first size on Xvfb).
+// Usage: frame_floor [--rounds R] [--frames F]: default 5 rounds of 60 frames per item, after
+// 10 not counted.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/floor_spirv.h"
+#include "bench_stats.h"
+#include "platform/fatal.h"
+#include "renderer_vulkan/gpu/buffer.h"
+#include "renderer_vulkan/gpu/command_buffer.h"
+#include "renderer_vulkan/gpu/descriptor_set.h"
+#include "renderer_vulkan/gpu/device.h"
+#include "renderer_vulkan/gpu/framebuffer.h"
+#include "renderer_vulkan/gpu/image.h"
+#include "renderer_vulkan/gpu/instance.h"
+#include "renderer_vulkan/gpu/memory_allocator.h"
+#include "renderer_vulkan/gpu/pipeline.h"
+#include "renderer_vulkan/gpu/queue.h"
+#include "renderer_vulkan/gpu/render_pass.h"
+#include "renderer_vulkan/gpu/result.h"
+#include "renderer_vulkan/gpu/sampler.h"
+#include "renderer_vulkan/gpu/shader_module.h"
+#include "renderer_vulkan/gpu/surface.h"
+#include "renderer_vulkan/gpu/swapchain.h"
+#include "renderer_vulkan/gpu/sync.h"
+#include "renderer_vulkan/physical_device_choice.h"
+#include "renderer_vulkan/sdl_context.h"
+#include "renderer_vulkan/swapchain_settings.h"
+#include "renderer_vulkan/window.h"
+
+namespace duskmire {
+namespace {
+
+using bench::Clock;
+using bench::median;
+using bench::ms_since;
+
+// The game's window: full-screen on the desktop, so it takes the screen's size.
+constexpr uint32_t kWindowFlags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_INPUT_GRABBED |
+                                  SDL_WINDOW_VULKAN | SDL_WINDOW_RESIZABLE;
+constexpr VkClearColorValue kClear{{0.1f, 0.1f, 0.1f, 1.0f}};
+constexpr int kWarmUpFrames = 10;
+constexpr float kSmallDrawPixels = 16.0f;
+
+// The window, the device and the swapchain, made as the renderer makes them (FIFO, the
+// surface's image count and format), with a render pass and a framebuffer per image.
+struct Gpu {
+    std::shared_ptr<SdlContext> sdl;
+    std::shared_ptr<EventPump> events;
+    std::shared_ptr<VideoSubsystem> video;
+    std::shared_ptr<VulkanLibrary> library;
+    std::shared_ptr<Window> window;
+    std::shared_ptr<gpu::Instance> instance;
+    std::shared_ptr<gpu::Surface> surface;
+    std::shared_ptr<gpu::Device> device;
+    std::shared_ptr<gpu::Queue> queue;
+    std::shared_ptr<gpu::MemoryAllocator> memory;
+    std::shared_ptr<gpu::CommandBufferAllocator> commands;
+    std::shared_ptr<gpu::DescriptorSetAllocator> sets;
+    std::shared_ptr<gpu::Swapchain> swapchain;
+    std::shared_ptr<gpu::RenderPass> render_pass;
+    std::vector<std::shared_ptr<gpu::Framebuffer>> framebuffers;
+    VkExtent2D extent{};
+};
+
+Gpu make_gpu() {
+    Gpu g;
+    g.sdl = SdlContext::init();
+    g.events = std::make_shared<EventPump>(g.sdl);
+    g.video = std::make_shared<VideoSubsystem>(g.sdl);
+    g.library = std::make_shared<VulkanLibrary>(g.video);
+    g.window = std::make_shared<Window>(g.video, "frame_floor", 800, 600, kWindowFlags);
+    gpu::load_vulkan(reinterpret_cast<PFN_vkGetInstanceProcAddr>(g.library->get_instance_proc_addr()));
+
+    gpu::InstanceDesc instance_desc;
+    instance_desc.application_name = "frame_floor";
+    instance_desc.extensions = g.window->vulkan_instance_extensions();
+    instance_desc.library = g.library;
+    g.instance = gpu::Instance::create(instance_desc);
+    g.surface = std::make_shared<gpu::Surface>(g.instance,
+                                               g.window->create_vulkan_surface(g.instance->handle()));
+    const auto [physical_device, family] = choose_physical_device(*g.instance, *g.surface);
+
+    gpu::DeviceDesc device_desc;
+    device_desc.physical_device = physical_device;
+    device_desc.queue_family = family;
+    device_desc.extensions = {VK_KHR_SWAPCHAIN_EXTENSION_NAME};
+    gpu::Expected<std::shared_ptr<gpu::Device>> device = gpu::Device::create(g.instance, device_desc);
+    if (!device) fatal("failed to create device");
+    g.device = *device;
+    g.queue = std::make_shared<gpu::Queue>(g.device, family);
+    g.memory = std::make_shared<gpu::MemoryAllocator>(g.device);
+    g.commands = std::make_shared<gpu::CommandBufferAllocator>(g.device);
+    g.sets = std::make_shared<gpu::DescriptorSetAllocator>(g.device);
+
+    gpu::Expected<VkSurfaceCapabilitiesKHR> capabilities = g.surface->capabilities(physical_device);
+    gpu::check(capabilities.error(), "Could not get surface capabilities");
+    gpu::Expected<std::vector<VkSurfaceFormatKHR>> formats = g.surface->formats(physical_device);
+    if (!formats) fatal("Could not get surface formats");
+    gpu::SwapchainDesc swapchain_desc;
+    swapchain_desc.min_image_count = choose_min_image_count(*capabilities);
+    swapchain_desc.format = choose_swapchain_format(*formats);
+    swapchain_desc.extent = choose_image_extent(*capabilities);
+    swapchain_desc.composite_alpha = choose_composite_alpha(capabilities->supportedCompositeAlpha);
+    gpu::Expected<std::shared_ptr<gpu::Swapchain>> swapchain =
+        gpu::Swapchain::create(g.device, g.surface, swapchain_desc);
+    if (!swapchain) fatal("Could not create swapchain");
+    g.swapchain = *swapchain;
+    g.extent = swapchain_desc.extent;
+
+    g.render_pass = gpu::RenderPass::single_color(g.device, swapchain_desc.format);
+    for (const std::shared_ptr<gpu::Image>& image : g.swapchain->images()) {
+        g.framebuffers.push_back(gpu::Framebuffer::create(g.render_pass, gpu::ImageView::create(image)));
+    }
+    return g;
+}
+
+// How a rectangle's fragments are shaded and blended.
+enum class Shading { Constant, ConstantBlended, Texel, LightTexel, DiscardHalf };
+
+constexpr const char* kShadingNames[] = {"constant colour", "constant colour, blended",
+                                         "one texel fetch", "linear fetch, multiplied (light)",
+                                         "fetch, half discarded, blended"};
+
+// One item: the work added to the clear-only frame.
+struct Item {
+    std::string name;
+    int empty_waits = 0;
+    bool reused_fence = false;  // the empty waits through one fence and the raw calls
+    int uploads = 0;
+    bool mask_pass = false;
+    bool mask_pass_draws = false;  // a discarding full-window rectangle in the offscreen pass
+    std::vector<std::pair<Shading, int>> rectangles;  // in the main pass: shading, count
+    int small_draws = 0;
+};
+
+std::vector<Item> floor_items() {
+    std::vector<Item> items;
+    const auto add = [&items](std::string name) -> Item& {
+        items.emplace_back().name = std::move(name);
+        return items.back();
+    };
+    add("clear + present");
+    add("+ 1 empty submission waited").empty_waits = 1;
+    add("+ 3 empty submissions waited").empty_waits = 3;
+    Item& reused = add("+ 3 empty submissions waited, one fence reused");
+    reused.empty_waits = 3;
+    reused.reused_fence = true;
+    add("+ 1 upload (W/4 x H/4) waited").uploads = 1;
+    add("+ 2 uploads waited").uploads = 2;
+    add("+ offscreen pass (clear) waited").mask_pass = true;
+    Item& mask = add("+ offscreen pass with 1 discarding rect waited");
+    mask.mask_pass = true;
+    mask.mask_pass_draws = true;
+    for (int shading = 0; shading < 5; ++shading) {
+        for (int k = 1; k <= 4; ++k) {
+            add("+ " + std::to_string(k) + " full-window rect" + (k > 1 ? "s: " : ": ") +
+                kShadingNames[shading])
+                .rectangles = {{static_cast<Shading>(shading), k}};
+        }
+    }
+    for (const int n : {10, 50, 200}) {
+        add("+ " + std::to_string(n) + " small draws (binds each)").small_draws = n;
+    }
+    Item& ours = add("our frame's shape (2 uploads, mask pass + rect; backdrop, material, light rects; "
+                     "50 small draws)");
+    ours.uploads = 2;
+    ours.mask_pass = true;
+    ours.mask_pass_draws = true;
+    ours.rectangles = {{Shading::Texel, 1}, {Shading::DiscardHalf, 1}, {Shading::LightTexel, 1}};
+    ours.small_draws = 50;
+    return items;
+}
+
+// The pipelines, the texture and the offscreen target every item draws with.
+class FloorWork {
+public:
+    explicit FloorWork(const Gpu& g)
+        : g_(g),
+          texture_extent_{std::max(1u, g.extent.width / 4), std::max(1u, g.extent.height / 4)},
+          staging_(gpu::Buffer::create(*g.memory,
+                                       VkDeviceSize{texture_extent_.width} * texture_extent_.height * 4,
+                                       VK_BUFFER_USAGE_TRANSFER_SRC_BIT, gpu::MemoryUsage::Upload)),
+          texture_(gpu::Image::create(*g.memory, {VK_FORMAT_R8G8B8A8_UNORM, texture_extent_,
+                                                  VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT})),
+          offscreen_(gpu::Image::create(*g.memory, {g.render_pass->format(), g.extent,
+                                                    VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT})),
+          offscreen_framebuffer_(gpu::Framebuffer::create(g.render_pass, gpu::ImageView::create(offscreen_))),
+          vertex_(gpu::ShaderModule::create(g.device, shaders::floor_rect_vert)) {
+        // Texels in a checkerboard of opaque and fully transparent ones: half the pixels of a
+        // discarding rectangle are discarded.
+        const std::span<uint32_t> texels = staging_->elements<uint32_t>();
+        for (uint32_t y = 0; y < texture_extent_.height; ++y) {
+            for (uint32_t x = 0; x < texture_extent_.width; ++x) {
+                texels[y * texture_extent_.width + x] = ((x + y) % 2 == 0) ? 0xff8040c0u : 0x00000000u;
+            }
+        }
+        const auto constant = gpu::ShaderModule::create(g.device, shaders::floor_constant_frag);
+        const auto texel = gpu::ShaderModule::create(g.device, shaders::floor_texel_frag);
+        const auto discard = gpu::ShaderModule::create(g.device, shaders::floor_discard_frag);
+        pipelines_[0] = pipeline(constant, gpu::no_blending(), false);
+        pipelines_[1] = pipeline(constant, gpu::alpha_blending(), false);
+        pipelines_[2] = pipeline(texel, gpu::no_blending(), true);
+        pipelines_[3] = pipeline(texel, gpu::multiply_blending(), true);
+        pipelines_[4] = pipeline(discard, gpu::alpha_blending(), true);
+        // Two pipelines alike, so that the small draws bind a different one each time.
+        second_texel_ = pipeline(texel, gpu::no_blending(), true);
+        const auto nearest = gpu::Sampler::create(
+            g.device, {VK_FILTER_NEAREST, VK_SAMPLER_MIPMAP_MODE_NEAREST, VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE});
+        const auto linear = gpu::Sampler::create(
+            g.device, {VK_FILTER_LINEAR, VK_SAMPLER_MIPMAP_MODE_NEAREST, VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE});
+        const auto set = [&](const std::shared_ptr<gpu::Sampler>& sampler) {
+            return gpu::DescriptorSet::create(
+                *g.sets, pipelines_[2]->layout()->set_layouts()[0],
+                {gpu::DescriptorWrite::image_view_sampler(0, gpu::ImageView::create(texture_), sampler)});
+        };
+        nearest_set_ = set(nearest);
+        second_nearest_set_ = set(nearest);
+        linear_set_ = set(linear);
+
+        upload_ = record_upload();
+        gpu::submit_and_wait(*g.queue, upload_, "Failed to upload the texture");
+    }
+
+    // The main pass over each swapchain image for `item`.
+    std::vector<std::shared_ptr<gpu::CommandBuffer>> main_passes(const Item& item) const {
+        std::vector<std::shared_ptr<gpu::CommandBuffer>> passes;
+        for (const auto& framebuffer : g_.framebuffers) {
+            gpu::CommandBufferBuilder builder(*g_.commands, g_.queue->family_index(),
+                                              gpu::CommandBufferUsage::MultipleSubmit);
+            builder.begin_render_pass(framebuffer, kClear);
+            builder.set_viewport(0, viewport());
+            for (const auto& [shading, count] : item.rectangles) {
+                for (int i = 0; i < count; ++i) draw_rect(builder, shading, {-1.0f, -1.0f, 1.0f, 1.0f});
+            }
+            for (int i = 0; i < item.small_draws; ++i) draw_small(builder, i);
+            builder.end_render_pass();
+            passes.push_back(builder.build());
+        }
+        return passes;
+    }
+
+    // The offscreen pass: cleared, with or without one discarding full-window rectangle.
+    std::shared_ptr<gpu::CommandBuffer> mask_pass(bool draws) const {
+        gpu::CommandBufferBuilder builder(*g_.commands, g_.queue->family_index(),
+                                          gpu::CommandBufferUsage::MultipleSubmit);
+        builder.begin_render_pass(offscreen_framebuffer_, {{0.0f, 0.0f, 0.0f, 0.0f}});
+        builder.set_viewport(0, viewport());
+        if (draws) draw_rect(builder, Shading::DiscardHalf, {-1.0f, -1.0f, 1.0f, 1.0f});
+        builder.end_render_pass();
+        return builder.build();
+    }
+
+    const std::shared_ptr<gpu::CommandBuffer>& upload() const { return upload_; }
+
+private:
+    struct Rect {
+        float left, top, right, bottom;
+    };
+
+    std::shared_ptr<gpu::GraphicsPipeline> pipeline(const std::shared_ptr<gpu::ShaderModule>& fragment,
+                                                    VkPipelineColorBlendAttachmentState blend,
+                                                    bool sampled) const {
+        gpu::GraphicsPipelineDesc desc;
+        desc.stages = {{VK_SHADER_STAGE_VERTEX_BIT, vertex_}, {VK_SHADER_STAGE_FRAGMENT_BIT, fragment}};
+        desc.blend = blend;
+        if (sampled) desc.descriptor_sets = {{gpu::DescriptorBinding{}}};
+        desc.push_constant_ranges = {{VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(Rect)}};
+        desc.render_pass = g_.render_pass;
+        return gpu::GraphicsPipeline::create(g_.device, desc);
+    }
+
+    VkViewport viewport() const {
+        return {0.0f, 0.0f, static_cast<float>(g_.extent.width), static_cast<float>(g_.extent.height),
+                0.0f, 1.0f};
+    }
+
+    void draw_rect(gpu::CommandBufferBuilder& builder, Shading shading, Rect rect) const {
+        const auto& chosen = pipelines_[static_cast<int>(shading)];
+        builder.bind_pipeline(chosen);
+        if (shading == Shading::LightTexel) {
+            builder.bind_descriptor_set(0, linear_set_);
+        } else if (shading != Shading::Constant && shading != Shading::ConstantBlended) {
+            builder.bind_descriptor_set(0, nearest_set_);
+        }
+        builder.push_constants(0, rect);
+        builder.draw(6);
+    }
+
+    // Draw `i`: a 16-pixel square on a grid over the window, binding the other of two alike
+    // pipelines and sets than the draw before, so that no bind is left out.
+    void draw_small(gpu::CommandBufferBuilder& builder, int i) const {
+        const float step_x = 2.0f * kSmallDrawPixels / static_cast<float>(g_.extent.width);
+        const float step_y = 2.0f * kSmallDrawPixels / static_cast<float>(g_.extent.height);
+        const int columns = std::max(1, static_cast<int>(g_.extent.width / (2 * kSmallDrawPixels)));
+        const float left = -1.0f + 2.0f * step_x * static_cast<float>(i % columns);
+        const float top = -1.0f + 2.0f * step_y * static_cast<float>(i / columns);
+        builder.bind_pipeline(i % 2 == 0 ? pipelines_[2] : second_texel_);
+        builder.bind_descriptor_set(0, i % 2 == 0 ? nearest_set_ : second_nearest_set_);
+        builder.push_constants(0, Rect{left, top, left + step_x, top + step_y});
+        builder.draw(6);
+    }
+
+    std::shared_ptr<gpu::CommandBuffer> record_upload() const {
+        gpu::CommandBufferBuilder builder(*g_.commands, g_.queue->family_index(),
+                                          gpu::CommandBufferUsage::MultipleSubmit);
+        builder.copy_buffer_to_image(staging_, texture_);
+        return builder.build();
+    }
+
+    const Gpu& g_;
+    VkExtent2D texture_extent_;
+    std::shared_ptr<gpu::Buffer> staging_;
+    std::shared_ptr<gpu::Image> texture_;
+    std::shared_ptr<gpu::Image> offscreen_;
+    std::shared_ptr<gpu::Framebuffer> offscreen_framebuffer_;
+    std::shared_ptr<gpu::ShaderModule> vertex_;
+    std::shared_ptr<gpu::GraphicsPipeline> pipelines_[5];
+    std::shared_ptr<gpu::GraphicsPipeline> second_texel_;
+    std::shared_ptr<gpu::DescriptorSet> nearest_set_, second_nearest_set_, linear_set_;
+    std::shared_ptr<gpu::CommandBuffer> upload_;
+};
+
+// An item's command buffers, recorded once.
+struct RecordedItem {
+    std::vector<std::shared_ptr<gpu::CommandBuffer>> main_passes;
+    std::shared_ptr<gpu::CommandBuffer> mask_pass;
+};
+
+// Empty submissions signalling one fence, reset after each wait: the least a wait can cost.
+class ReusedFence {
+public:
+    explicit ReusedFence(std::shared_ptr<gpu::Device> device) : fence_(std::move(device)) {}
+
+    void submit_and_wait(const gpu::Queue& queue) const {
+        VkSubmitInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+        const VkFence fence = fence_.handle();
+        gpu::check(vkQueueSubmit(queue.handle(), 1, &info, fence), "Failed to submit");
+        gpu::check(fence_.wait(), "Failed to wait");
+        gpu::check(vkResetFences(queue.device()->handle(), 1, &fence), "Failed to reset a fence");
+    }
+
+private:
+    gpu::Fence fence_;
+};
+
+// One frame of `item`: its milliseconds from the acquire to the frame's fence.
+double frame(Gpu& g, const Item& item, const RecordedItem& recorded, const FloorWork& work,
+             const ReusedFence& reused) {
+    const Clock::time_point start = Clock::now();
+    while (g.events->poll_event()) {
+    }
+    gpu::Expected<gpu::Swapchain::Acquired> acquired = g.swapchain->acquire_next_image();
+    gpu::check(acquired.error(), "Failed to acquire next image");
+    for (int i = 0; i < item.empty_waits; ++i) {
+        if (item.reused_fence) {
+            reused.submit_and_wait(*g.queue);
+        } else {
+            gpu::Expected<gpu::FenceFuture> future = g.queue->submit({});
+            gpu::check(future.error(), "Failed to submit");
+            gpu::check(future->wait(), "Failed to wait");
+        }
+    }
+    for (int i = 0; i < item.uploads; ++i) gpu::submit_and_wait(*g.queue, work.upload(), "Failed to upload");
+    if (recorded.mask_pass) gpu::submit_and_wait(*g.queue, recorded.mask_pass, "Failed to draw offscreen");
+    const uint32_t index = acquired->image_index;
+    const std::shared_ptr<gpu::Semaphore>& rendered = g.swapchain->rendered(index);
+    gpu::Expected<gpu::FenceFuture> future = g.queue->submit(
+        {recorded.main_passes[index]}, {{std::move(acquired->ready), VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT}},
+        {rendered});
+    gpu::check(future.error(), "Failed to submit the frame");
+    const VkResult presented = g.queue->present(*g.swapchain, index, *rendered);
+    if (presented != VK_SUCCESS && presented != VK_SUBOPTIMAL_KHR) gpu::check(presented, "Failed to present");
+    gpu::check(future->wait(), "Failed to wait for the frame");
+    return ms_since(start);
+}
+
+}  // namespace
+}  // namespace duskmire
+
+int main(int argc, char** argv) {
+    using namespace duskmire;
+    int rounds = 5;
+    int frames = 60;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(10, std::atoi(argv[i + 1]));
+    }
+    Gpu g = make_gpu();
+    const FloorWork work(g);
+    const ReusedFence reused(g.device);
+    const std::vector<Item> items = floor_items();
+    std::vector<RecordedItem> recorded;
+    for (const Item& item : items) {
+        recorded.push_back({work.main_passes(item),
+                            item.mask_pass ? work.mask_pass(item.mask_pass_draws) : nullptr});
+    }
+
+    // samples[item]: every counted frame; round_medians[item][round].
+    std::vector<std::vector<double>> samples(items.size());
+    std::vector<std::vector<double>> round_medians(items.size());
+    std::vector<double> round;
+    for (int r = 0; r < rounds; ++r) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            round.clear();
+            for (int f = -kWarmUpFrames; f < frames; ++f) {
+                const double ms = frame(g, items[i], recorded[i], work, reused);
+                if (f >= 0) round.push_back(ms);
+            }
+            samples[i].insert(samples[i].end(), round.begin(), round.end());
+            round_medians[i].push_back(median(round));
+        }
+    }
+    g.device->wait_idle();
+
+    const char* lp_threads = std::getenv("LP_NUM_THREADS");
+    std::printf("Driver floor at %ux%u: %d rounds of %d frames per item, LP_NUM_THREADS=%s (ms a frame: "
+                "median of all frames, range of the round medians; step over clear + present: median "
+                "and range over rounds)\n",
+                g.extent.width, g.extent.height, rounds, frames, lp_threads == nullptr ? "default" : lp_threads);
+    std::printf("| work | frame median | round range | step | step range |\n|---|---|---|---|---|\n");
+    for (size_t i = 0; i < items.size(); ++i) {
+        std::vector<double> steps;
+        for (int r = 0; r < rounds; ++r) steps.push_back(round_medians[i][r] - round_medians[0][r]);
+        const auto [low, high] = std::minmax_element(round_medians[i].begin(), round_medians[i].end());
+        const auto [step_low, step_high] = std::minmax_element(steps.begin(), steps.end());
+        std::printf("| %s | %.2f | %.2f-%.2f | %+.2f | %+.2f..%+.2f |\n", items[i].name.c_str(),
+                    median(samples[i]), *low, *high, median(steps), *step_low, *step_high);
+    }
+    return 0;
+}
