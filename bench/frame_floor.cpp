@@ -11,9 +11,10 @@
 //   - in the main pass: k full-window rectangles (k = 1 to 4) with a constant colour, with it
 //     blended, with one texel fetch, with one linearly filtered fetch multiplied in (the light),
 //     and with a fetch whose transparent half is discarded and the rest blended (material,
-//     sprites); then n small draws, each binding its pipeline and descriptor set;
+//     sprites); then n small draws binding nothing, or a pipeline, or a pipeline and a
+//     descriptor set before each;
 //   - one frame of our shape: two uploads, the mask pass with one discarding rectangle, and a
-//     backdrop, material and light rectangle plus 50 small draws in the main pass.
+//     backdrop, material and light rectangle plus 30 small draws in the main pass.
 // Command buffers are recorded once and submitted every frame; nothing is allocated per frame
 // but the fences gpu::Queue makes.
 //
@@ -156,6 +157,10 @@ constexpr const char* kShadingNames[] = {"constant colour", "constant colour, bl
                                          "one texel fetch", "linear fetch, multiplied (light)",
                                          "fetch, half discarded, blended"};
 
+// What each small draw binds anew before it draws: nothing (one texturing pipeline and set for
+// all), the other of two alike pipelines, or the other of two alike pipelines and sets.
+enum class Binds { None, Pipeline, PipelineAndSet };
+
 // One item: the work added to the clear-only frame.
 struct Item {
     std::string name;
@@ -166,6 +171,7 @@ struct Item {
     bool mask_pass_draws = false;  // a discarding full-window rectangle in the offscreen pass
     std::vector<std::pair<Shading, int>> rectangles;  // in the main pass: shading, count
     int small_draws = 0;
+    Binds small_draw_binds = Binds::None;
 };
 
 std::vector<Item> floor_items() {
@@ -193,16 +199,22 @@ std::vector<Item> floor_items() {
                 .rectangles = {{static_cast<Shading>(shading), k}};
         }
     }
-    for (const int n : {10, 50, 200}) {
-        add("+ " + std::to_string(n) + " small draws (binds each)").small_draws = n;
+    constexpr const char* kBindNames[] = {"no binds", "another pipeline each (same set)",
+                                         "another pipeline and set each"};
+    for (int binds = 0; binds < 3; ++binds) {
+        for (const int n : {10, 25, 50}) {
+            Item& draws = add("+ " + std::to_string(n) + " small draws, " + kBindNames[binds]);
+            draws.small_draws = n;
+            draws.small_draw_binds = static_cast<Binds>(binds);
+        }
     }
     Item& ours = add("our frame's shape (2 uploads, mask pass + rect; backdrop, material, light rects; "
-                     "50 small draws)");
+                     "30 small draws)");
     ours.uploads = 2;
     ours.mask_pass = true;
     ours.mask_pass_draws = true;
     ours.rectangles = {{Shading::Texel, 1}, {Shading::DiscardHalf, 1}, {Shading::LightTexel, 1}};
-    ours.small_draws = 50;
+    ours.small_draws = 30;
     return items;
 }
 
@@ -267,7 +279,7 @@ public:
             for (const auto& [shading, count] : item.rectangles) {
                 for (int i = 0; i < count; ++i) draw_rect(builder, shading, {-1.0f, -1.0f, 1.0f, 1.0f});
             }
-            for (int i = 0; i < item.small_draws; ++i) draw_small(builder, i);
+            for (int i = 0; i < item.small_draws; ++i) draw_small(builder, i, item.small_draw_binds);
             builder.end_render_pass();
             passes.push_back(builder.build());
         }
@@ -321,16 +333,17 @@ private:
         builder.draw(6);
     }
 
-    // Draw `i`: a 16-pixel square on a grid over the window, binding the other of two alike
-    // pipelines and sets than the draw before, so that no bind is left out.
-    void draw_small(gpu::CommandBufferBuilder& builder, int i) const {
+    // Draw `i`: a 16-pixel square on a grid over the window. Binds that change nothing are
+    // left out by the recorder, so the binds alternate between two alike pipelines and sets.
+    void draw_small(gpu::CommandBufferBuilder& builder, int i, Binds binds) const {
         const float step_x = 2.0f * kSmallDrawPixels / static_cast<float>(g_.extent.width);
         const float step_y = 2.0f * kSmallDrawPixels / static_cast<float>(g_.extent.height);
         const int columns = std::max(1, static_cast<int>(g_.extent.width / (2 * kSmallDrawPixels)));
         const float left = -1.0f + 2.0f * step_x * static_cast<float>(i % columns);
         const float top = -1.0f + 2.0f * step_y * static_cast<float>(i / columns);
-        builder.bind_pipeline(i % 2 == 0 ? pipelines_[2] : second_texel_);
-        builder.bind_descriptor_set(0, i % 2 == 0 ? nearest_set_ : second_nearest_set_);
+        const bool other = i % 2 == 1 && binds != Binds::None;
+        builder.bind_pipeline(other ? second_texel_ : pipelines_[2]);
+        builder.bind_descriptor_set(0, other && binds == Binds::PipelineAndSet ? second_nearest_set_ : nearest_set_);
         builder.push_constants(0, Rect{left, top, left + step_x, top + step_y});
         builder.draw(6);
     }
