@@ -26,8 +26,9 @@
 //   scripts/run_headless.sh --size 800x600 -- build/bench/frame_floor
 //   scripts/run_headless.sh --size 1920x1080 --window-manager openbox -- build/bench/frame_floor
 // (without a window manager a full-screen window keeps its first size on Xvfb).
-// Usage: frame_floor [--rounds R] [--frames F]: default 5 rounds of 60 frames per item, after
-// 10 not counted.
+// Usage: frame_floor [--rounds R] [--frames F] [--item N]: default 5 rounds of 60 frames per
+// item, after 10 not counted; --item N: the clear-only frame and item N alone (the row's
+// number), e.g. for a profiler.
 
 #include <algorithm>
 #include <cstdint>
@@ -430,14 +431,22 @@ int main(int argc, char** argv) {
     using namespace duskmire;
     int rounds = 5;
     int frames = 60;
+    int only = 0;  // every item
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(10, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--item") == 0) only = std::atoi(argv[i + 1]);
     }
     Gpu g = make_gpu();
     const FloorWork work(g);
     const ReusedFence reused(g.device);
-    const std::vector<Item> items = floor_items();
+    std::vector<size_t> numbers;  // each measured item's row number
+    std::vector<Item> items = floor_items();
+    for (size_t i = 0; i < items.size(); ++i) numbers.push_back(i);
+    if (only > 0 && static_cast<size_t>(only) < items.size()) {
+        items = {items[0], items[only]};
+        numbers = {0, static_cast<size_t>(only)};
+    }
     std::vector<RecordedItem> recorded;
     for (const Item& item : items) {
         recorded.push_back({work.main_passes(item),
@@ -466,13 +475,13 @@ int main(int argc, char** argv) {
                 "median of all frames, range of the round medians; step over clear + present: median "
                 "and range over rounds)\n",
                 g.extent.width, g.extent.height, rounds, frames, lp_threads == nullptr ? "default" : lp_threads);
-    std::printf("| work | frame median | round range | step | step range |\n|---|---|---|---|---|\n");
+    std::printf("| # | work | frame median | round range | step | step range |\n|---|---|---|---|---|---|\n");
     for (size_t i = 0; i < items.size(); ++i) {
         std::vector<double> steps;
         for (int r = 0; r < rounds; ++r) steps.push_back(round_medians[i][r] - round_medians[0][r]);
         const auto [low, high] = std::minmax_element(round_medians[i].begin(), round_medians[i].end());
         const auto [step_low, step_high] = std::minmax_element(steps.begin(), steps.end());
-        std::printf("| %s | %.2f | %.2f-%.2f | %+.2f | %+.2f..%+.2f |\n", items[i].name.c_str(),
+        std::printf("| %zu | %s | %.2f | %.2f-%.2f | %+.2f | %+.2f..%+.2f |\n", numbers[i], items[i].name.c_str(),
                     median(samples[i]), *low, *high, median(steps), *step_low, *step_high);
     }
     return 0;
