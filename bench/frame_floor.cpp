@@ -15,8 +15,8 @@
 //     descriptor set before each;
 //   - one frame of our shape: two uploads, the mask pass with one discarding rectangle, and a
 //     backdrop, material and light rectangle plus 30 small draws in the main pass.
-// Command buffers are recorded once and submitted every frame; nothing is allocated per frame
-// but the fences gpu::Queue makes.
+// Command buffers are recorded once and submitted every frame (the renderer records its main
+// pass anew each frame; frame_cost's "record" column shows what that costs).
 //
 // The items are measured in rounds, each round running every item in turn, so that the
 // machine's drift falls on all of them alike. One row per item: the median frame over all
