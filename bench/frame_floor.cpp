@@ -106,22 +106,24 @@ Gpu make_gpu() {
     g.video = std::make_shared<VideoSubsystem>(g.sdl);
     g.library = std::make_shared<VulkanLibrary>(g.video);
     g.window = std::make_shared<Window>(g.video, "frame_floor", 800, 600, kWindowFlags);
-    gpu::load_vulkan(reinterpret_cast<PFN_vkGetInstanceProcAddr>(g.library->get_instance_proc_addr()));
+    gpu::load_vulkan(
+        reinterpret_cast<PFN_vkGetInstanceProcAddr>(g.library->get_instance_proc_addr()));
 
     gpu::InstanceDesc instance_desc;
     instance_desc.application_name = "frame_floor";
     instance_desc.extensions = g.window->vulkan_instance_extensions();
     instance_desc.library = g.library;
     g.instance = gpu::Instance::create(instance_desc);
-    g.surface = std::make_shared<gpu::Surface>(g.instance,
-                                               g.window->create_vulkan_surface(g.instance->handle()));
+    g.surface = std::make_shared<gpu::Surface>(
+        g.instance, g.window->create_vulkan_surface(g.instance->handle()));
     const auto [physical_device, family] = choose_physical_device(*g.instance, *g.surface);
 
     gpu::DeviceDesc device_desc;
     device_desc.physical_device = physical_device;
     device_desc.queue_family = family;
     device_desc.extensions = {VK_KHR_SWAPCHAIN_EXTENSION_NAME};
-    gpu::Expected<std::shared_ptr<gpu::Device>> device = gpu::Device::create(g.instance, device_desc);
+    gpu::Expected<std::shared_ptr<gpu::Device>> device =
+        gpu::Device::create(g.instance, device_desc);
     if (!device) fatal("failed to create device");
     g.device = *device;
     g.queue = std::make_shared<gpu::Queue>(g.device, family);
@@ -146,7 +148,8 @@ Gpu make_gpu() {
 
     g.render_pass = gpu::RenderPass::single_color(g.device, swapchain_desc.format);
     for (const std::shared_ptr<gpu::Image>& image : g.swapchain->images()) {
-        g.framebuffers.push_back(gpu::Framebuffer::create(g.render_pass, gpu::ImageView::create(image)));
+        g.framebuffers.push_back(
+            gpu::Framebuffer::create(g.render_pass, gpu::ImageView::create(image)));
     }
     return g;
 }
@@ -201,7 +204,7 @@ std::vector<Item> floor_items() {
         }
     }
     constexpr const char* kBindNames[] = {"no binds", "another pipeline each (same set)",
-                                         "another pipeline and set each"};
+                                          "another pipeline and set each"};
     for (int binds = 0; binds < 3; ++binds) {
         for (const int n : {10, 25, 50}) {
             Item& draws = add("+ " + std::to_string(n) + " small draws, " + kBindNames[binds]);
@@ -209,8 +212,9 @@ std::vector<Item> floor_items() {
             draws.small_draw_binds = static_cast<Binds>(binds);
         }
     }
-    Item& ours = add("our frame's shape (2 uploads, mask pass + rect; backdrop, material, light rects; "
-                     "30 small draws)");
+    Item& ours =
+        add("our frame's shape (2 uploads, mask pass + rect; backdrop, material, light rects; "
+            "30 small draws)");
     ours.uploads = 2;
     ours.mask_pass = true;
     ours.mask_pass_draws = true;
@@ -225,21 +229,25 @@ public:
     explicit FloorWork(const Gpu& g)
         : g_(g),
           texture_extent_{std::max(1u, g.extent.width / 4), std::max(1u, g.extent.height / 4)},
-          staging_(gpu::Buffer::create(*g.memory,
-                                       VkDeviceSize{texture_extent_.width} * texture_extent_.height * 4,
-                                       VK_BUFFER_USAGE_TRANSFER_SRC_BIT, gpu::MemoryUsage::Upload)),
-          texture_(gpu::Image::create(*g.memory, {VK_FORMAT_R8G8B8A8_UNORM, texture_extent_,
-                                                  VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT})),
-          offscreen_(gpu::Image::create(*g.memory, {g.render_pass->format(), g.extent,
-                                                    VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT})),
-          offscreen_framebuffer_(gpu::Framebuffer::create(g.render_pass, gpu::ImageView::create(offscreen_))),
+          staging_(gpu::Buffer::create(
+              *g.memory, VkDeviceSize{texture_extent_.width} * texture_extent_.height * 4,
+              VK_BUFFER_USAGE_TRANSFER_SRC_BIT, gpu::MemoryUsage::Upload)),
+          texture_(gpu::Image::create(
+              *g.memory, {VK_FORMAT_R8G8B8A8_UNORM, texture_extent_,
+                          VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT})),
+          offscreen_(gpu::Image::create(
+              *g.memory, {g.render_pass->format(), g.extent,
+                          VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT})),
+          offscreen_framebuffer_(
+              gpu::Framebuffer::create(g.render_pass, gpu::ImageView::create(offscreen_))),
           vertex_(gpu::ShaderModule::create(g.device, shaders::floor_rect_vert)) {
         // Texels in a checkerboard of opaque and fully transparent ones: half the pixels of a
         // discarding rectangle are discarded.
         const std::span<uint32_t> texels = staging_->elements<uint32_t>();
         for (uint32_t y = 0; y < texture_extent_.height; ++y) {
             for (uint32_t x = 0; x < texture_extent_.width; ++x) {
-                texels[y * texture_extent_.width + x] = ((x + y) % 2 == 0) ? 0xff8040c0u : 0x00000000u;
+                texels[y * texture_extent_.width + x] =
+                    ((x + y) % 2 == 0) ? 0xff8040c0u : 0x00000000u;
             }
         }
         const auto constant = gpu::ShaderModule::create(g.device, shaders::floor_constant_frag);
@@ -252,14 +260,16 @@ public:
         pipelines_[4] = pipeline(discard, gpu::alpha_blending(), true);
         // Two pipelines alike, so that the small draws bind a different one each time.
         second_texel_ = pipeline(texel, gpu::no_blending(), true);
-        const auto nearest = gpu::Sampler::create(
-            g.device, {VK_FILTER_NEAREST, VK_SAMPLER_MIPMAP_MODE_NEAREST, VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE});
-        const auto linear = gpu::Sampler::create(
-            g.device, {VK_FILTER_LINEAR, VK_SAMPLER_MIPMAP_MODE_NEAREST, VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE});
+        const auto nearest =
+            gpu::Sampler::create(g.device, {VK_FILTER_NEAREST, VK_SAMPLER_MIPMAP_MODE_NEAREST,
+                                            VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE});
+        const auto linear =
+            gpu::Sampler::create(g.device, {VK_FILTER_LINEAR, VK_SAMPLER_MIPMAP_MODE_NEAREST,
+                                            VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE});
         const auto set = [&](const std::shared_ptr<gpu::Sampler>& sampler) {
-            return gpu::DescriptorSet::create(
-                *g.sets, pipelines_[2]->layout()->set_layouts()[0],
-                {gpu::DescriptorWrite::image_view_sampler(0, gpu::ImageView::create(texture_), sampler)});
+            return gpu::DescriptorSet::create(*g.sets, pipelines_[2]->layout()->set_layouts()[0],
+                                              {gpu::DescriptorWrite::image_view_sampler(
+                                                  0, gpu::ImageView::create(texture_), sampler)});
         };
         nearest_set_ = set(nearest);
         second_nearest_set_ = set(nearest);
@@ -278,9 +288,11 @@ public:
             builder.begin_render_pass(framebuffer, kClear);
             builder.set_viewport(0, viewport());
             for (const auto& [shading, count] : item.rectangles) {
-                for (int i = 0; i < count; ++i) draw_rect(builder, shading, {-1.0f, -1.0f, 1.0f, 1.0f});
+                for (int i = 0; i < count; ++i)
+                    draw_rect(builder, shading, {-1.0f, -1.0f, 1.0f, 1.0f});
             }
-            for (int i = 0; i < item.small_draws; ++i) draw_small(builder, i, item.small_draw_binds);
+            for (int i = 0; i < item.small_draws; ++i)
+                draw_small(builder, i, item.small_draw_binds);
             builder.end_render_pass();
             passes.push_back(builder.build());
         }
@@ -305,11 +317,12 @@ private:
         float left, top, right, bottom;
     };
 
-    std::shared_ptr<gpu::GraphicsPipeline> pipeline(const std::shared_ptr<gpu::ShaderModule>& fragment,
-                                                    VkPipelineColorBlendAttachmentState blend,
-                                                    bool sampled) const {
+    std::shared_ptr<gpu::GraphicsPipeline> pipeline(
+        const std::shared_ptr<gpu::ShaderModule>& fragment,
+        VkPipelineColorBlendAttachmentState blend, bool sampled) const {
         gpu::GraphicsPipelineDesc desc;
-        desc.stages = {{VK_SHADER_STAGE_VERTEX_BIT, vertex_}, {VK_SHADER_STAGE_FRAGMENT_BIT, fragment}};
+        desc.stages = {{VK_SHADER_STAGE_VERTEX_BIT, vertex_},
+                       {VK_SHADER_STAGE_FRAGMENT_BIT, fragment}};
         desc.blend = blend;
         if (sampled) desc.descriptor_sets = {{gpu::DescriptorBinding{}}};
         desc.push_constant_ranges = {{VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(Rect)}};
@@ -318,8 +331,9 @@ private:
     }
 
     VkViewport viewport() const {
-        return {0.0f, 0.0f, static_cast<float>(g_.extent.width), static_cast<float>(g_.extent.height),
-                0.0f, 1.0f};
+        return {
+            0.0f, 0.0f, static_cast<float>(g_.extent.width), static_cast<float>(g_.extent.height),
+            0.0f, 1.0f};
     }
 
     void draw_rect(gpu::CommandBufferBuilder& builder, Shading shading, Rect rect) const {
@@ -344,7 +358,8 @@ private:
         const float top = -1.0f + 2.0f * step_y * static_cast<float>(i / columns);
         const bool other = i % 2 == 1 && binds != Binds::None;
         builder.bind_pipeline(other ? second_texel_ : pipelines_[2]);
-        builder.bind_descriptor_set(0, other && binds == Binds::PipelineAndSet ? second_nearest_set_ : nearest_set_);
+        builder.bind_descriptor_set(
+            0, other && binds == Binds::PipelineAndSet ? second_nearest_set_ : nearest_set_);
         builder.push_constants(0, Rect{left, top, left + step_x, top + step_y});
         builder.draw(6);
     }
@@ -410,16 +425,19 @@ double frame(Gpu& g, const Item& item, const RecordedItem& recorded, const Floor
             gpu::check(future->wait(), "Failed to wait");
         }
     }
-    for (int i = 0; i < item.uploads; ++i) gpu::submit_and_wait(*g.queue, work.upload(), "Failed to upload");
-    if (recorded.mask_pass) gpu::submit_and_wait(*g.queue, recorded.mask_pass, "Failed to draw offscreen");
+    for (int i = 0; i < item.uploads; ++i)
+        gpu::submit_and_wait(*g.queue, work.upload(), "Failed to upload");
+    if (recorded.mask_pass)
+        gpu::submit_and_wait(*g.queue, recorded.mask_pass, "Failed to draw offscreen");
     const uint32_t index = acquired->image_index;
     const std::shared_ptr<gpu::Semaphore>& rendered = g.swapchain->rendered(index);
     gpu::Expected<gpu::FenceFuture> future = g.queue->submit(
-        {recorded.main_passes[index]}, {{std::move(acquired->ready), VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT}},
-        {rendered});
+        {recorded.main_passes[index]},
+        {{std::move(acquired->ready), VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT}}, {rendered});
     gpu::check(future.error(), "Failed to submit the frame");
     const VkResult presented = g.queue->present(*g.swapchain, index, *rendered);
-    if (presented != VK_SUCCESS && presented != VK_SUBOPTIMAL_KHR) gpu::check(presented, "Failed to present");
+    if (presented != VK_SUCCESS && presented != VK_SUBOPTIMAL_KHR)
+        gpu::check(presented, "Failed to present");
     gpu::check(future->wait(), "Failed to wait for the frame");
     return ms_since(start);
 }
@@ -438,6 +456,14 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--item") == 0) only = std::atoi(argv[i + 1]);
     }
     Gpu g = make_gpu();
+    const WindowSize window = g.window->size();
+    if (window.width != g.extent.width || window.height != g.extent.height) {
+        // A full-screen window under no window manager keeps the size it was made with.
+        std::fprintf(stderr,
+                     "the window reports %ux%u but its surface is %ux%u, which is measured; run "
+                     "it under a window manager (run_headless.sh --window-manager openbox)\n",
+                     window.width, window.height, g.extent.width, g.extent.height);
+    }
     const FloorWork work(g);
     const ReusedFence reused(g.device);
     std::vector<size_t> numbers;  // each measured item's row number
@@ -471,18 +497,24 @@ int main(int argc, char** argv) {
     g.device->wait_idle();
 
     const char* lp_threads = std::getenv("LP_NUM_THREADS");
-    std::printf("Driver floor at %ux%u: %d rounds of %d frames per item, LP_NUM_THREADS=%s (ms a frame: "
-                "median of all frames, range of the round medians; step over clear + present: median "
-                "and range over rounds)\n",
-                g.extent.width, g.extent.height, rounds, frames, lp_threads == nullptr ? "default" : lp_threads);
-    std::printf("| # | work | frame median | round range | step | step range |\n|---|---|---|---|---|---|\n");
+    std::printf(
+        "Driver floor at %ux%u: %d rounds of %d frames per item, LP_NUM_THREADS=%s (ms a frame: "
+        "median of all frames, range of the round medians; step over clear + present: median "
+        "and range over rounds)\n",
+        g.extent.width, g.extent.height, rounds, frames,
+        lp_threads == nullptr ? "default" : lp_threads);
+    std::printf(
+        "| # | work | frame median | round range | step | step range "
+        "|\n|---|---|---|---|---|---|\n");
     for (size_t i = 0; i < items.size(); ++i) {
         std::vector<double> steps;
         for (int r = 0; r < rounds; ++r) steps.push_back(round_medians[i][r] - round_medians[0][r]);
-        const auto [low, high] = std::minmax_element(round_medians[i].begin(), round_medians[i].end());
+        const auto [low, high] =
+            std::minmax_element(round_medians[i].begin(), round_medians[i].end());
         const auto [step_low, step_high] = std::minmax_element(steps.begin(), steps.end());
-        std::printf("| %zu | %s | %.2f | %.2f-%.2f | %+.2f | %+.2f..%+.2f |\n", numbers[i], items[i].name.c_str(),
-                    median(samples[i]), *low, *high, median(steps), *step_low, *step_high);
+        std::printf("| %zu | %s | %.2f | %.2f-%.2f | %+.2f | %+.2f..%+.2f |\n", numbers[i],
+                    items[i].name.c_str(), median(samples[i]), *low, *high, median(steps),
+                    *step_low, *step_high);
     }
     return 0;
 }
