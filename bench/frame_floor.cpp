@@ -42,6 +42,7 @@
 #include "bench/floor_spirv.h"
 #include "bench_stats.h"
 #include "platform/fatal.h"
+#include "renderer_vulkan/device_set_up.h"
 #include "renderer_vulkan/gpu/buffer.h"
 #include "renderer_vulkan/gpu/command_buffer.h"
 #include "renderer_vulkan/gpu/descriptor_set.h"
@@ -61,7 +62,6 @@
 #include "renderer_vulkan/gpu/sync.h"
 #include "renderer_vulkan/physical_device_choice.h"
 #include "renderer_vulkan/sdl_context.h"
-#include "renderer_vulkan/swapchain_settings.h"
 #include "renderer_vulkan/window.h"
 
 namespace duskmire {
@@ -118,14 +118,7 @@ Gpu make_gpu() {
         g.instance, g.window->create_vulkan_surface(g.instance->handle()));
     const auto [physical_device, family] = choose_physical_device(*g.instance, *g.surface);
 
-    gpu::DeviceDesc device_desc;
-    device_desc.physical_device = physical_device;
-    device_desc.queue_family = family;
-    device_desc.extensions = {VK_KHR_SWAPCHAIN_EXTENSION_NAME};
-    gpu::Expected<std::shared_ptr<gpu::Device>> device =
-        gpu::Device::create(g.instance, device_desc);
-    if (!device) fatal("failed to create device");
-    g.device = *device;
+    g.device = create_device(g.instance, physical_device, family);
     g.queue = std::make_shared<gpu::Queue>(g.device, family);
     g.memory = std::make_shared<gpu::MemoryAllocator>(g.device);
     g.commands = std::make_shared<gpu::CommandBufferAllocator>(g.device);
@@ -135,18 +128,10 @@ Gpu make_gpu() {
     gpu::check(capabilities.error(), "Could not get surface capabilities");
     gpu::Expected<std::vector<VkSurfaceFormatKHR>> formats = g.surface->formats(physical_device);
     if (!formats) fatal("Could not get surface formats");
-    gpu::SwapchainDesc swapchain_desc;
-    swapchain_desc.min_image_count = choose_min_image_count(*capabilities);
-    swapchain_desc.format = choose_swapchain_format(*formats);
-    swapchain_desc.extent = choose_image_extent(*capabilities);
-    swapchain_desc.composite_alpha = choose_composite_alpha(capabilities->supportedCompositeAlpha);
-    gpu::Expected<std::shared_ptr<gpu::Swapchain>> swapchain =
-        gpu::Swapchain::create(g.device, g.surface, swapchain_desc);
-    if (!swapchain) fatal("Could not create swapchain");
-    g.swapchain = *swapchain;
-    g.extent = swapchain_desc.extent;
+    g.swapchain = create_swapchain(g.device, g.surface, *capabilities, *formats);
+    g.extent = g.swapchain->desc().extent;
 
-    g.render_pass = gpu::RenderPass::single_color(g.device, swapchain_desc.format);
+    g.render_pass = gpu::RenderPass::single_color(g.device, g.swapchain->desc().format);
     for (const std::shared_ptr<gpu::Image>& image : g.swapchain->images()) {
         g.framebuffers.push_back(
             gpu::Framebuffer::create(g.render_pass, gpu::ImageView::create(image)));

@@ -5,6 +5,7 @@
 
 #include "platform/fatal.h"
 #include "platform/logger.h"
+#include "renderer_vulkan/device_set_up.h"
 #include "renderer_vulkan/frame_recording.h"
 #include "renderer_vulkan/gpu/result.h"
 #include "renderer_vulkan/physical_device_choice.h"
@@ -31,41 +32,6 @@ void log_available_layers() {
     for (const VkLayerProperties& layer : gpu::available_layers()) {
         log_info(log_target::renderer, " - {}", layer.layerName);
     }
-}
-
-std::shared_ptr<gpu::Device> create_device(const std::shared_ptr<gpu::Instance>& instance,
-                                           VkPhysicalDevice physical_device,
-                                           uint32_t queue_family) {
-    gpu::DeviceDesc desc;
-    desc.physical_device = physical_device;
-    desc.queue_family = queue_family;
-    desc.queue_priority = 0.5f;
-    desc.extensions = {VK_KHR_SWAPCHAIN_EXTENSION_NAME};
-    desc.features.geometryShader = VK_TRUE;
-    gpu::Expected<std::shared_ptr<gpu::Device>> device = gpu::Device::create(instance, desc);
-    if (!device) fatal("failed to create device");
-    return *device;
-}
-
-std::shared_ptr<gpu::Swapchain> create_swapchain(const std::shared_ptr<gpu::Device>& device,
-                                                 const std::shared_ptr<gpu::Surface>& surface,
-                                                 const VkSurfaceCapabilitiesKHR& capabilities,
-                                                 const std::vector<VkSurfaceFormatKHR>& formats,
-                                                 const RendererOptions& options) {
-    gpu::SwapchainDesc desc;
-    desc.min_image_count = choose_min_image_count(capabilities);
-    desc.format = choose_swapchain_format(formats);
-    desc.color_space = VK_COLOR_SPACE_SRGB_NONLINEAR_KHR;
-    desc.extent = choose_image_extent(capabilities);
-    desc.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | capture_usage(options);
-    desc.pre_transform = VK_SURFACE_TRANSFORM_IDENTITY_BIT_KHR;
-    desc.composite_alpha = choose_composite_alpha(capabilities.supportedCompositeAlpha);
-    desc.present_mode = VK_PRESENT_MODE_FIFO_KHR;
-    desc.clipped = true;
-    gpu::Expected<std::shared_ptr<gpu::Swapchain>> swapchain =
-        gpu::Swapchain::create(device, surface, desc);
-    if (!swapchain) fatal("Could not create swapchain");
-    return *swapchain;
 }
 
 // One line per swapchain image: whether a submission has used it yet.
@@ -128,7 +94,7 @@ VulkanRenderer::Parts VulkanRenderer::Parts::build(uint8_t scale_index,
     log_info(log_target::renderer, "Supported Formats: {}", surface_formats_text(*formats));
 
     std::shared_ptr<gpu::Swapchain> swapchain =
-        create_swapchain(device, surface, *capabilities, *formats, options);
+        create_swapchain(device, surface, *capabilities, *formats, capture_usage(options));
 
     auto memory_allocator = std::make_shared<gpu::MemoryAllocator>(device);
 
