@@ -63,14 +63,27 @@ public:
         const int64_t row = floor_div(y - origin_y);
         // One unsigned compare per axis: a negative column or row wraps to a huge one.
         if (static_cast<uint64_t>(col) >= kSide || static_cast<uint64_t>(row) >= kSide) return;
-        const uint64_t local_x = static_cast<uint64_t>(x) & MAX_LOCAL_CELL;
-        const uint64_t local_y = static_cast<uint64_t>(y) & MAX_LOCAL_CELL;
-        // The lanes (x, y, 1023 - x, 1023 - y): with both below 1024, 1023 - v is v with its
-        // ten bits flipped.
-        const uint64_t low = local_x | local_y << 16;
-        const uint64_t cell = low | (low ^ kTenBitLanes) << 32;
-        uint64_t& packed = packed_[col + kSide * row];
-        packed = lanewise_min(packed, cell);
+        widen(col + kSide * row, static_cast<uint64_t>(x) & MAX_LOCAL_CELL,
+              static_cast<uint64_t>(y) & MAX_LOCAL_CELL);
+    }
+
+    // The cells of one chunk as the block sees them: a chunk-local cell (x, y) lies in record
+    // ((x - first_x) / 64, (y - first_y) / 64), where (first_x, first_y) is the chunk-local
+    // cell of record (0, 0) (negative when that record lies in a chunk before).
+    struct ChunkFrame {
+        int64_t first_x = 0;
+        int64_t first_y = 0;
+    };
+    ChunkFrame frame_of_chunk(int64_t chunk_origin_x, int64_t chunk_origin_y) const {
+        return {origin_x - chunk_origin_x, origin_y - chunk_origin_y};
+    }
+
+    // `mark` of the chunk-local cell (x, y) of the chunk that `frame` describes, for a caller
+    // that knows the cell lies inside the block: no bounds test, no conversion.
+    [[gnu::always_inline]] void mark_in_block(ChunkFrame frame, uint64_t x, uint64_t y) {
+        const int64_t col = floor_div(static_cast<int64_t>(x) - frame.first_x);
+        const int64_t row = floor_div(static_cast<int64_t>(y) - frame.first_y);
+        widen(col + kSide * row, x, y);
     }
 
 private:
@@ -97,9 +110,37 @@ private:
 
     static constexpr int64_t floor_div(int64_t offset) { return offset >> 6; }  // by 64
 
+    // Widens record `index` by the chunk-local cell (x, y), both below 1024.
+    [[gnu::always_inline]] void widen(int64_t index, uint64_t x, uint64_t y) {
+        // The lanes (x, y, 1023 - x, 1023 - y): with both below 1024, 1023 - v is v with its
+        // ten bits flipped.
+        const uint64_t low = x | y << 16;
+        const uint64_t cell = low | (low ^ kTenBitLanes) << 32;
+        uint64_t& packed = packed_[index];
+        packed = lanewise_min(packed, cell);
+    }
+
     // Record (col, row) at col + 9 * row, as four 16-bit lanes from the lowest: min_x, min_y,
     // 1023 - max_x and 1023 - max_y, each widened by taking the smaller value.
     std::array<uint64_t, kSide * kSide> packed_;
 };
+
+// A task's marks of cells of one chunk that lie inside its grid's block, by chunk-local cell:
+// the own-chunk access records its cells so.
+struct BlockCellMarks {
+    DirtyGrid& grid;
+    DirtyGrid::ChunkFrame frame;
+};
+
+// Records a touched cell, given as its world cell and its cell (x, y) in its chunk: by world
+// cell in a grid, by chunk-local cell in a chunk's block marks.
+[[gnu::always_inline]] inline void record_cell(DirtyGrid& grid, int64_t world_x, int64_t world_y,
+                                               uint64_t, uint64_t) {
+    grid.mark(world_x, world_y);
+}
+[[gnu::always_inline]] inline void record_cell(BlockCellMarks& marks, int64_t, int64_t,
+                                               uint64_t x, uint64_t y) {
+    marks.grid.mark_in_block(marks.frame, x, y);
+}
 
 }  // namespace duskmire

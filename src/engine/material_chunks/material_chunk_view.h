@@ -48,9 +48,12 @@ struct MaterialChunkView {
     // A caller that has proved its cells in range (`CellIndex::Proven`) skips the index check
     // and the world-position check of every access.
 
+    // The operations that record cells take the task's grid, or for proven cells of this
+    // chunk its block marks (`BlockCellMarks`, which records by chunk-local cell).
+
     // Stores the cell exactly as given (state byte included), reports it and records it.
-    template <CellIndex kIndex = CellIndex::Checked>
-    void set_record(const ResolvedStepCallbacks& step, DirtyGrid& dirty, uint64_t x, uint64_t y,
+    template <CellIndex kIndex = CellIndex::Checked, class Marks = DirtyGrid>
+    void set_record(const ResolvedStepCallbacks& step, Marks& dirty, uint64_t x, uint64_t y,
                     Cell record) const;
 
     // Stores the empty cell, reports it and returns the previous cell (an empty one as
@@ -59,20 +62,20 @@ struct MaterialChunkView {
     Cell take_material(const ResolvedStepCallbacks& step, uint64_t x, uint64_t y) const;
 
     // Marks a filled cell AlreadyUpdated and records it; an empty cell is left alone.
-    template <CellIndex kIndex = CellIndex::Checked>
-    void mark_updated(DirtyGrid& dirty, uint64_t x, uint64_t y) const;
+    template <CellIndex kIndex = CellIndex::Checked, class Marks = DirtyGrid>
+    void mark_updated(Marks& dirty, uint64_t x, uint64_t y) const;
 
     // Exchanges two cells of this chunk; both moved materials come out AlreadyUpdated.
     // Reports set a, set b, change a, change b, then marks both cells. Always true.
-    template <CellIndex kIndex = CellIndex::Checked>
-    bool swap(const ResolvedStepCallbacks& step, DirtyGrid& dirty, ChunkMaterialPosition a,
+    template <CellIndex kIndex = CellIndex::Checked, class Marks = DirtyGrid>
+    bool swap(const ResolvedStepCallbacks& step, Marks& dirty, ChunkMaterialPosition a,
               ChunkMaterialPosition b) const;
 
     // `set_record` of `record` at a, then `swap` of a and b (another cell): the
     // record ends at b and b's content at a. With the engine's callbacks, in one pass over the
     // two cells, with the same cells, reports and records as the two operations.
-    template <CellIndex kIndex = CellIndex::Checked>
-    void set_record_and_swap(const ResolvedStepCallbacks& step, DirtyGrid& dirty,
+    template <CellIndex kIndex = CellIndex::Checked, class Marks = DirtyGrid>
+    void set_record_and_swap(const ResolvedStepCallbacks& step, Marks& dirty,
                              ChunkMaterialPosition a, Cell record, ChunkMaterialPosition b) const;
 
     // True when the cell holds a material or the step's `is_tile_free` refuses it.
@@ -133,16 +136,16 @@ inline MaterialChunkView::MaterialChunkView(MaterialChunk& chunk)
     return index;
 }
 
-template <CellIndex kIndex>
+template <CellIndex kIndex, class Marks>
 [[gnu::always_inline]] inline void MaterialChunkView::set_record(const ResolvedStepCallbacks& step,
-                                                                DirtyGrid& dirty, uint64_t x,
+                                                                Marks& dirty, uint64_t x,
                                                                 uint64_t y, Cell record) const {
     Cell& cell = at<kIndex>(x, y);
     const Cell previous = cell;
     cell = record;
     const WorldMaterialPosition world = world_of<kIndex>(x, y);
     step.report_write(chunk_x, chunk_y, fullness_grid, x, y, world, previous, record);
-    dirty.mark(world.x, world.y);
+    record_cell(dirty, world.x, world.y, x, y);
 }
 
 template <CellIndex kIndex>
@@ -156,19 +159,19 @@ inline Cell MaterialChunkView::take_material(const ResolvedStepCallbacks& step, 
     return cell_is_empty(previous) ? EMPTY_CELL : previous;
 }
 
-template <CellIndex kIndex>
-[[gnu::always_inline]] inline void MaterialChunkView::mark_updated(DirtyGrid& dirty, uint64_t x,
+template <CellIndex kIndex, class Marks>
+[[gnu::always_inline]] inline void MaterialChunkView::mark_updated(Marks& dirty, uint64_t x,
                                                                   uint64_t y) const {
     Cell& cell = at<kIndex>(x, y);
     if (cell_is_empty(cell)) return;
     cell = cell_with_state(cell, UpdateState::AlreadyUpdated);
     const WorldMaterialPosition world = world_of<kIndex>(x, y);
-    dirty.mark(world.x, world.y);
+    record_cell(dirty, world.x, world.y, x, y);
 }
 
-template <CellIndex kIndex>
+template <CellIndex kIndex, class Marks>
 [[gnu::always_inline]] inline bool MaterialChunkView::swap(const ResolvedStepCallbacks& step,
-                                                           DirtyGrid& dirty,
+                                                           Marks& dirty,
                                                            ChunkMaterialPosition a,
                                                            ChunkMaterialPosition b) const {
     const Cell old_a = at<kIndex>(a.x, a.y);
@@ -178,14 +181,14 @@ template <CellIndex kIndex>
     step.report_swap(chunk_x, chunk_y, fullness_grid, a, world_a, old_a, b, world_b, old_b);
     // As `mark_updated`, with the cells and world positions already at hand; both moved
     // materials are AlreadyUpdated already.
-    if (cell_has_material(old_b)) dirty.mark(world_a.x, world_a.y);
-    if (cell_has_material(old_a)) dirty.mark(world_b.x, world_b.y);
+    if (cell_has_material(old_b)) record_cell(dirty, world_a.x, world_a.y, a.x, a.y);
+    if (cell_has_material(old_a)) record_cell(dirty, world_b.x, world_b.y, b.x, b.y);
     return true;
 }
 
-template <CellIndex kIndex>
+template <CellIndex kIndex, class Marks>
 [[gnu::always_inline]] inline void MaterialChunkView::set_record_and_swap(
-    const ResolvedStepCallbacks& step, DirtyGrid& dirty, ChunkMaterialPosition a, Cell record,
+    const ResolvedStepCallbacks& step, Marks& dirty, ChunkMaterialPosition a, Cell record,
     ChunkMaterialPosition b) const {
     if (!step.engine()) [[unlikely]] {  // other listeners see every notification of both
         set_record<kIndex>(step, dirty, a.x, a.y, record);
@@ -200,8 +203,8 @@ template <CellIndex kIndex>
     step.report_swap(chunk_x, chunk_y, fullness_grid, a, world_a, record, b, world_b, old_b);
     // `set_record` records a; the swap records b when the record holds a material (and a again
     // when b held one).
-    dirty.mark(world_a.x, world_a.y);
-    if (cell_has_material(record)) dirty.mark(world_b.x, world_b.y);
+    record_cell(dirty, world_a.x, world_a.y, a.x, a.y);
+    if (cell_has_material(record)) record_cell(dirty, world_b.x, world_b.y, b.x, b.y);
 }
 
 template <CellIndex kIndex>

@@ -45,7 +45,9 @@ public:
           step_(*chunks.table, tiles),
           dirty_(dirty),
           rng_(rng),
-          inner_side_(chunk.cell_count >= kChunkCells ? kInnerSide : 0) {
+          own_marks_{dirty, dirty.frame_of_chunk(chunk.origin_x, chunk.origin_y)},
+          inner_x_(inner_span(chunk, own_marks_.frame.first_x)),
+          inner_y_(inner_span(chunk, own_marks_.frame.first_y)) {
         for (int32_t dy = -1; dy <= 1; ++dy) {
             for (int32_t dx = -1; dx <= 1; ++dx) {
                 near_[(dy + 1) * 3 + dx + 1] =
@@ -78,12 +80,13 @@ public:
     class OwnChunkCells;
 
     // Whether every cell that the rule of own cell (x, y) may touch, up to `kRuleReach` cells
-    // away in each direction, lies in the own chunk (and the chunk holds all its cells).
+    // away in each direction, lies in the own chunk (and the chunk holds all its cells) and in
+    // the task's dirty-grid block. The cells of the task's region always lie deep inside its
+    // block; the test keeps the own-chunk access from marking outside it all the same.
     static constexpr uint64_t kRuleReach = 3;
     bool reaches_only_own_chunk(uint64_t x, uint64_t y) const {
-        // One test for both axes: the larger offset from the inner square's corner (a cell
-        // left of or above it wraps to a huge one).
-        return std::max(x - kRuleReach, y - kRuleReach) < inner_side_;
+        // A cell before a span's first wraps to a huge offset. One branch for both axes.
+        return (x - inner_x_.first < inner_x_.size) & (y - inner_y_.first < inner_y_.size);
     }
     OwnChunkCells own_chunk_cells();
 
@@ -99,7 +102,7 @@ public:
 
     template <CellReach kReach = CellReach::AnyChunk>
     [[gnu::always_inline]] void set_material_here(uint64_t x, uint64_t y, Material material) {
-        chunk_.set_record<index_of(kReach)>(step_, dirty_, x, y,
+        chunk_.set_record<index_of(kReach)>(step_, marks<kReach>(), x, y,
                                             make_cell(material, UpdateState::AlreadyUpdated));
     }
 
@@ -107,7 +110,8 @@ public:
     [[gnu::always_inline]] bool swap_here_with(uint64_t x, uint64_t y, int64_t tx, int64_t ty) {
         const Place target = place_of<kReach>(tx, ty);
         if (target.view == &chunk_) [[likely]] {
-            return chunk_.swap<index_of(kReach)>(step_, dirty_, {x, y}, {target.x, target.y});
+            return chunk_.swap<index_of(kReach)>(step_, marks<kReach>(), {x, y},
+                                                 {target.x, target.y});
         }
         if (target.view == nullptr) return false;
         swap_across(x, y, *target.view, target.x, target.y);
@@ -122,7 +126,7 @@ public:
         const Place target = place_of<kReach>(tx, ty);
         if (target.view == &chunk_) [[likely]] {
             chunk_.set_record_and_swap<index_of(kReach)>(
-                step_, dirty_, {x, y}, make_cell(material, UpdateState::AlreadyUpdated),
+                step_, marks<kReach>(), {x, y}, make_cell(material, UpdateState::AlreadyUpdated),
                 {target.x, target.y});
             return;
         }
@@ -135,7 +139,7 @@ public:
         const Place first = place_of<kReach>(x1, y1);
         const Place second = place_of<kReach>(x2, y2);
         if (first.view == &chunk_ && second.view == &chunk_) {
-            return chunk_.swap<index_of(kReach)>(step_, dirty_, {first.x, first.y},
+            return chunk_.swap<index_of(kReach)>(step_, marks<kReach>(), {first.x, first.y},
                                                  {second.x, second.y});
         }
         if (first.view == nullptr || second.view == nullptr) return false;
@@ -156,7 +160,8 @@ public:
         const Place place = place_of<kReach>(wx, wy);
         if (place.view == nullptr) return false;
         place.view->template set_record<index_of(kReach)>(
-            step_, dirty_, place.x, place.y, make_cell(material, UpdateState::AlreadyUpdated));
+            step_, marks<kReach>(), place.x, place.y,
+            make_cell(material, UpdateState::AlreadyUpdated));
         return true;
     }
 
@@ -185,12 +190,12 @@ public:
     template <CellReach kReach = CellReach::AnyChunk>
     void mark_dirty(uint64_t x, uint64_t y) {
         const WorldMaterialPosition world = chunk_.world_of<index_of(kReach)>(x, y);
-        dirty_.mark(world.x, world.y);
+        record_cell(marks<kReach>(), world.x, world.y, x, y);
     }
 
     template <CellReach kReach = CellReach::AnyChunk>
     void mark_updated_here(uint64_t x, uint64_t y) {
-        chunk_.mark_updated<index_of(kReach)>(dirty_, x, y);
+        chunk_.mark_updated<index_of(kReach)>(marks<kReach>(), x, y);
     }
 
     void remove_tile_at(int64_t wx, int64_t wy) {
@@ -205,6 +210,17 @@ private:
         uint64_t x;
         uint64_t y;
     };
+
+    // Where the cells an operation writes are recorded: the own-chunk access's cells lie in the
+    // own chunk and inside the grid's block, so they are recorded by chunk-local cell.
+    template <CellReach kReach>
+    [[gnu::always_inline]] auto& marks() {
+        if constexpr (kReach == CellReach::OwnChunk) {
+            return own_marks_;
+        } else {
+            return dirty_;
+        }
+    }
 
     template <CellReach kReach>
     [[gnu::always_inline]] Place place_of(int64_t wx, int64_t wy) const {
@@ -270,10 +286,26 @@ private:
     const ResolvedStepCallbacks step_;
     DirtyGrid& dirty_;
     ChaCha12Rng& rng_;
-    // The side of the square of own cells whose rules reach only the own chunk: 0 unless the
-    // own view holds all of its chunk's cells (a view always does; checked once).
-    static constexpr uint64_t kInnerSide = MATERIAL_CHUNK_SIZE - 2 * kRuleReach;
-    uint64_t inner_side_ = 0;
+    BlockCellMarks own_marks_;
+    // The own cells whose rules reach only cells of the own chunk inside the grid's block, per
+    // axis: `size` cells from `first`. None unless the own view holds all of its chunk's cells
+    // (a view always does; checked once).
+    struct Span {
+        uint64_t first = 0;
+        uint64_t size = 0;
+    };
+    static Span inner_span(const MaterialChunkView& chunk, int64_t block_first) {
+        if (chunk.cell_count < kChunkCells) return {};
+        constexpr int64_t kReach = static_cast<int64_t>(kRuleReach);
+        const int64_t first = std::max<int64_t>(block_first, 0) + kReach;
+        const int64_t end =
+            std::min(block_first + DirtyGrid::kSide * UPDATE_REGION_SIZE, MATERIAL_CHUNK_SIZE) -
+            kReach;
+        if (end <= first) return {};
+        return {static_cast<uint64_t>(first), static_cast<uint64_t>(end - first)};
+    }
+    Span inner_x_;
+    Span inner_y_;
     // The views of chunk (x + dx, y + dy) around the own chunk (x, y), at 3 (dy + 1) + dx + 1.
     std::array<const MaterialChunkView*, 9> near_{};
 };

@@ -193,17 +193,33 @@ TEST_F(UnsafeMaterialChunkTest, ScanReadOutOfBoundsIsFatal) {
                  "\\{ x: 0, y: 1024 \\}");
 }
 
-TEST_F(UnsafeMaterialChunkTest, OwnChunkCellsOnlyWhereEveryReachedCellIsInTheChunk) {
-    RuleBench b = bench();
+// The own-chunk access records its cells by chunk-local cell, without a bounds test: every
+// cell it reaches must lie in the chunk and in the grid's block (576 cells from its origin).
+TEST_F(UnsafeMaterialChunkTest, OwnChunkCellsOnlyWhereEveryReachedCellIsInTheChunkAndBlock) {
     struct Case {
         uint64_t x, y;
         bool own_only;
     };
-    for (const Case& c : {Case{3, 3, true}, Case{1020, 1020, true}, Case{500, 500, true},
-                          Case{2, 500, false}, Case{500, 2, false}, Case{1021, 500, false},
-                          Case{500, 1021, false}, Case{0, 0, false}, Case{1023, 1023, false}}) {
-        EXPECT_EQ(b.access().reaches_only_own_chunk(c.x, c.y), c.own_only)
-            << "(" << c.x << ", " << c.y << ")";
+    {
+        SCOPED_TRACE("block from (448, 448): the chunk's edges bound it");
+        RuleBench b(sim, {0, 0}, 448, 448, 1, recording_table());
+        for (const Case& c : {Case{1020, 1020, true}, Case{451, 451, true}, Case{800, 800, true},
+                              Case{1021, 800, false}, Case{800, 1021, false},
+                              Case{450, 800, false}, Case{800, 450, false},
+                              Case{1023, 1023, false}}) {
+            EXPECT_EQ(b.access().reaches_only_own_chunk(c.x, c.y), c.own_only)
+                << "(" << c.x << ", " << c.y << ")";
+        }
+    }
+    {
+        SCOPED_TRACE("block from (-64, -64): the chunk's edge and the block's end bound it");
+        RuleBench b = bench();
+        for (const Case& c : {Case{3, 3, true}, Case{508, 508, true}, Case{300, 300, true},
+                              Case{2, 300, false}, Case{300, 2, false}, Case{509, 300, false},
+                              Case{300, 509, false}, Case{0, 0, false}, Case{1020, 1020, false}}) {
+            EXPECT_EQ(b.access().reaches_only_own_chunk(c.x, c.y), c.own_only)
+                << "(" << c.x << ", " << c.y << ")";
+        }
     }
 }
 
