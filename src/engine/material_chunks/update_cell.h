@@ -70,10 +70,11 @@ template <class Access>
     rules::update_methane(access, x, y, direction, tick);
 }
 
-// Runs the rule of one cell that has not been updated this step. The fires and smoke, whose
-// rules mostly rewrite their own cell, keep one copy of their code.
+// Runs the rule of one cell that has not been updated this step. Inline in the scan, so that a
+// cell costs one call, the one into its rule.
 template <class Access>
-void update_cell(Access& access, uint64_t x, uint64_t y, Cell cell, uint32_t tick) {
+[[gnu::always_inline]] inline void update_cell(Access& access, uint64_t x, uint64_t y, Cell cell,
+                                               uint32_t tick) {
     const uint8_t byte1 = cell_byte1(cell);
     const uint8_t byte2 = cell_byte2(cell);
     const FlowDirection flow = byte1 != 0 ? FlowDirection::Right : FlowDirection::Left;
