@@ -12,11 +12,14 @@ namespace duskmire::rules {
 
 using LiquidTarget = MoveTarget<FlowDirection>;
 
+// A liquid's flow direction is a coin toss, so these are arithmetic rather than branches.
+static_assert(static_cast<int>(FlowDirection::Left) == 0 &&
+              static_cast<int>(FlowDirection::Right) == 1);
 constexpr int64_t side_step(FlowDirection direction) {
-    return direction == FlowDirection::Right ? 1 : -1;
+    return 2 * static_cast<int64_t>(direction) - 1;  // Right 1, Left -1
 }
 constexpr FlowDirection flipped(FlowDirection direction) {
-    return direction == FlowDirection::Right ? FlowDirection::Left : FlowDirection::Right;
+    return static_cast<FlowDirection>(static_cast<uint8_t>(direction) ^ 1);
 }
 
 // Whether a cell whose content was just read is free. Reads have no side effects, so a cell
