@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -76,6 +77,48 @@ TEST(DirtyGrid, RecordsWhatWideningTheRegionsMarkByMarkGives) {
                 EXPECT_EQ(grid.record(col, row), grid.records()[col + 9 * row]) << c.name;
             }
         }
+    }
+}
+
+// A chunk's cells marked by chunk-local cell land where the same cells marked by world cell
+// do: grids whose block starts before the chunk, inside it, and at its far edge.
+TEST(DirtyGrid, MarksInBlockByChunkCellEqualMarksByWorldCell) {
+    struct Case {
+        std::string name;
+        int64_t origin_x, origin_y;  // the grid's block
+        int64_t chunk_x, chunk_y;    // the chunk whose cells are marked
+    };
+    for (const Case& c : {Case{"block starts in the chunks before", -64, -64, 0, 0},
+                          Case{"block inside the chunk", 320, 576, 0, 0},
+                          Case{"negative chunk, block at its far edge", -1024 + 448, 960, -1, 1},
+                          Case{"block from the chunk before, negative", -1088, -2112, -1, -2}}) {
+        const int64_t chunk_origin_x = c.chunk_x * MATERIAL_CHUNK_SIZE;
+        const int64_t chunk_origin_y = c.chunk_y * MATERIAL_CHUNK_SIZE;
+        // The chunk's cells inside the block.
+        const int64_t first_x = std::max(c.origin_x, chunk_origin_x);
+        const int64_t first_y = std::max(c.origin_y, chunk_origin_y);
+        const int64_t end_x = std::min(c.origin_x + 576, chunk_origin_x + MATERIAL_CHUNK_SIZE);
+        const int64_t end_y = std::min(c.origin_y + 576, chunk_origin_y + MATERIAL_CHUNK_SIZE);
+        ASSERT_LT(first_x, end_x) << c.name;
+        ASSERT_LT(first_y, end_y) << c.name;
+        Marks marks = {{first_x, first_y}, {end_x - 1, end_y - 1}, {first_x, end_y - 1}};
+        ChaCha12Rng rng(7);
+        for (int i = 0; i < 500; ++i) {
+            marks.emplace_back(first_x + static_cast<int64_t>(rng.next_u32() % (end_x - first_x)),
+                               first_y + static_cast<int64_t>(rng.next_u32() % (end_y - first_y)));
+        }
+        DirtyGrid by_world(c.origin_x, c.origin_y);
+        DirtyGrid by_chunk_cell(c.origin_x, c.origin_y);
+        const DirtyGrid::ChunkFrame frame =
+            by_chunk_cell.frame_of_chunk(chunk_origin_x, chunk_origin_y);
+        for (const auto& [x, y] : marks) {
+            by_world.mark(x, y);
+            by_chunk_cell.mark_in_block(frame, static_cast<uint64_t>(x - chunk_origin_x),
+                                        static_cast<uint64_t>(y - chunk_origin_y));
+        }
+        EXPECT_EQ(by_chunk_cell.records(), by_world.records()) << c.name;
+        EXPECT_EQ(by_chunk_cell.records(), widened_one_by_one(c.origin_x, c.origin_y, marks))
+            << c.name;
     }
 }
 
