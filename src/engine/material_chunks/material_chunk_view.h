@@ -16,7 +16,8 @@ namespace duskmire {
 
 // Whether a chunk view's operation checks its cells' indices against `cell_count`. The rules'
 // cell access proves them once per cell instead where it can: a cell a rule's reach away from
-// every edge of a full chunk, with all the cells it reaches, lies inside the chunk.
+// every edge of a full chunk, with all the cells it reaches, lies inside the chunk. A proven
+// caller has also checked that the view's tile chunk is there and holds all its tiles.
 enum class CellIndex : bool { Checked, Proven };
 
 // The material step's unchecked view of one chunk's cells, shared by the pool's workers.
@@ -214,7 +215,7 @@ template <CellIndex kIndex>
     const WorldMaterialPosition world = world_of<kIndex>(x, y);
     // A proven cell is one of this chunk's own: its tile is found by index.
     if constexpr (kIndex == CellIndex::Proven) {
-        return !step.is_own_tile_free(tile_chunk, x, y, world);
+        return !step.is_own_tile_free(*tile_chunk, x, y, world);
     }
     return !step.is_tile_free(tile_chunk, world.x, world.y);
 }

@@ -130,17 +130,15 @@ public:
     }
 
     // `is_tile_free` for cell (x, y) of a material chunk, at world cell `world`, given the tile
-    // chunk at the same chunk position (none when there is none): a chunk's cells and its
-    // tiles cover the same square, so the tile is an index away.
-    [[gnu::always_inline]] bool is_own_tile_free(const TileChunkView* tile_chunk, uint64_t x,
+    // chunk at the same chunk position, which the caller has checked to hold all its tiles: a
+    // chunk's cells and its tiles cover the same square, so the tile is an index away.
+    [[gnu::always_inline]] bool is_own_tile_free(const TileChunkView& tile_chunk, uint64_t x,
                                                  uint64_t y, WorldMaterialPosition world) const {
         static_assert(TILE_CHUNK_SIZE * CELLS_PER_TILE == MATERIAL_CHUNK_SIZE);
-        if (!engine_ || tile_chunk == nullptr) [[unlikely]] {
-            return is_tile_free(tile_chunk, world.x, world.y);
-        }
-        const Tile* tile = tile_chunk->tile_at(x / CELLS_PER_TILE +
-                                               y / CELLS_PER_TILE * TILE_CHUNK_SIZE);
-        return tile_allows_material_in(ChunkTiles{tile_chunk, &tiles_}, tile, world.x, world.y);
+        if (!engine_) [[unlikely]] return is_tile_free(&tile_chunk, world.x, world.y);
+        const Tile& tile =
+            tile_chunk.tiles.data()[x / CELLS_PER_TILE + y / CELLS_PER_TILE * TILE_CHUNK_SIZE];
+        return tile_allows_material_in(ChunkTiles{&tile_chunk, &tiles_}, &tile, world.x, world.y);
     }
 
     uint8_t tile_kind_at(int64_t world_x, int64_t world_y) const {

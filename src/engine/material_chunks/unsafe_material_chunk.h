@@ -80,8 +80,8 @@ public:
     class OwnChunkCells;
 
     // Whether every cell that the rule of own cell (x, y) may touch, up to `kRuleReach` cells
-    // away in each direction, lies in the own chunk (and the chunk holds all its cells) and in
-    // the task's dirty-grid block. The cells of the task's region always lie deep inside its
+    // away in each direction, lies in the own chunk (and the chunk holds all its cells and
+    // tiles) and in the task's dirty-grid block. The cells of the task's region always lie deep inside its
     // block; the test keeps the own-chunk access from marking outside it all the same.
     static constexpr uint64_t kRuleReach = 3;
     bool reaches_only_own_chunk(uint64_t x, uint64_t y) const {
@@ -289,13 +289,17 @@ private:
     BlockCellMarks own_marks_;
     // The own cells whose rules reach only cells of the own chunk inside the grid's block, per
     // axis: `size` cells from `first`. None unless the own view holds all of its chunk's cells
-    // (a view always does; checked once).
+    // and its tile chunk all of its tiles (the step's views always do; checked once).
     struct Span {
         uint64_t first = 0;
         uint64_t size = 0;
     };
     static Span inner_span(const MaterialChunkView& chunk, int64_t block_first) {
-        if (chunk.cell_count < kChunkCells) return {};
+        constexpr size_t kChunkTiles = static_cast<size_t>(TILE_CHUNK_SIZE * TILE_CHUNK_SIZE);
+        if (chunk.cell_count < kChunkCells || chunk.tile_chunk == nullptr ||
+            chunk.tile_chunk->tile_count < kChunkTiles) {
+            return {};
+        }
         constexpr int64_t kReach = static_cast<int64_t>(kRuleReach);
         const int64_t first = std::max<int64_t>(block_first, 0) + kReach;
         const int64_t end =

@@ -221,6 +221,12 @@ TEST_F(UnsafeMaterialChunkTest, OwnChunkCellsOnlyWhereEveryReachedCellIsInTheChu
                 << "(" << c.x << ", " << c.y << ")";
         }
     }
+    {
+        SCOPED_TRACE("a chunk without tiles: its tile tests go through the whole view");
+        sim.world().materials.chunks.insert({3, 0}, MaterialChunk(3, 0));
+        RuleBench b(sim, {3, 0}, 3 * 1024 - 64, -64, 1, recording_table());
+        EXPECT_FALSE(b.access().reaches_only_own_chunk(100, 100));
+    }
 }
 
 // A mixed patch of liquids, methane, grains, stone and gaps around a dirt block and a stone
