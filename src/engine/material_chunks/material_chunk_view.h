@@ -212,11 +212,9 @@ template <CellIndex kIndex>
 [[gnu::always_inline]] inline bool MaterialChunkView::is_occupied(const ResolvedStepCallbacks& step,
                                                                   uint64_t x, uint64_t y) const {
     if (cell_has_material(at<kIndex>(x, y))) return true;
-    const WorldMaterialPosition world = world_of<kIndex>(x, y);
     // A proven cell is one of this chunk's own: its tile is found by index.
-    if constexpr (kIndex == CellIndex::Proven) {
-        return !step.is_own_tile_free(*tile_chunk, x, y, world);
-    }
+    if constexpr (kIndex == CellIndex::Proven) return !step.is_own_tile_free(*tile_chunk, x, y);
+    const WorldMaterialPosition world = world_of<kIndex>(x, y);
     return !step.is_tile_free(tile_chunk, world.x, world.y);
 }
 

@@ -40,6 +40,26 @@ struct ChunkTiles {
     return get_tile_mut(tiles, position);
 }
 
+// The same for a caller that names tiles in the tile chunk's own frame (tile (0, 0) is the
+// chunk's first) and has checked that the chunk holds all its tiles. A tile inside the chunk
+// is an index away; one outside is found in the map at its world position, the chunk's origin
+// added.
+struct OwnChunkTiles {
+    const TileChunkView* chunk = nullptr;  // never none
+    const UnsafeTiles* all = nullptr;
+};
+
+[[gnu::always_inline]] inline const Tile* get_tile(const OwnChunkTiles& tiles,
+                                                   WorldTilePosition position) {
+    const uint64_t x = static_cast<uint64_t>(position.x);
+    const uint64_t y = static_cast<uint64_t>(position.y);
+    if (x < TILE_CHUNK_SIZE && y < TILE_CHUNK_SIZE) {
+        return tiles.chunk->tiles.data() + (x + y * TILE_CHUNK_SIZE);
+    }
+    return get_tile(*tiles.all, WorldTilePosition{tiles.chunk->origin.x + position.x,
+                                                  tiles.chunk->origin.y + position.y});
+}
+
 // The step's callback table as a region task uses it, resolved once: when the table holds the
 // engine's own callbacks (as `make_step_callbacks` makes them), the cell-change rule (the mask
 // bookkeeping and the fullness update) and the tile-free test run inline, on the tile chunk and
@@ -129,16 +149,18 @@ public:
         return tile_allows_material(ChunkTiles{tile_chunk, &tiles_}, world_x, world_y);
     }
 
-    // `is_tile_free` for cell (x, y) of a material chunk, at world cell `world`, given the tile
-    // chunk at the same chunk position, which the caller has checked to hold all its tiles: a
-    // chunk's cells and its tiles cover the same square, so the tile is an index away.
+    // `is_tile_free` for cell (x, y) of a material chunk, given the tile chunk at the same
+    // chunk position, which the caller has checked to hold all its tiles: a chunk's cells and
+    // its tiles cover the same square, so the tile is an index away, and the rule can work in
+    // the chunk's own frame (world cells are needed only for another table's test).
     [[gnu::always_inline]] bool is_own_tile_free(const TileChunkView& tile_chunk, uint64_t x,
-                                                 uint64_t y, WorldMaterialPosition world) const {
+                                                 uint64_t y) const {
         static_assert(TILE_CHUNK_SIZE * CELLS_PER_TILE == MATERIAL_CHUNK_SIZE);
-        if (!engine_) [[unlikely]] return is_tile_free(&tile_chunk, world.x, world.y);
+        if (!engine_) [[unlikely]] return is_tile_free_by_table(tile_chunk, x, y);
         const Tile& tile =
             tile_chunk.tiles.data()[x / CELLS_PER_TILE + y / CELLS_PER_TILE * TILE_CHUNK_SIZE];
-        return tile_allows_material_in(ChunkTiles{&tile_chunk, &tiles_}, &tile, world.x, world.y);
+        return tile_allows_material_in(OwnChunkTiles{&tile_chunk, &tiles_}, &tile,
+                                       static_cast<int64_t>(x), static_cast<int64_t>(y));
     }
 
     uint8_t tile_kind_at(int64_t world_x, int64_t world_y) const {
@@ -146,6 +168,14 @@ public:
     }
 
 private:
+    // Another table's `is_tile_free` for cell (x, y) of the material chunk over `tile_chunk`.
+    [[gnu::noinline]] bool is_tile_free_by_table(const TileChunkView& tile_chunk, uint64_t x,
+                                                 uint64_t y) const {
+        const WorldMaterialPosition origin = tile_chunk.origin.to_world_material_position();
+        return table_.is_tile_free(tiles_, origin.x + static_cast<int64_t>(x),
+                                   origin.y + static_cast<int64_t>(y));
+    }
+
     // Another table's listeners, called in the order the reports promise.
     [[gnu::noinline]] void call_write(int32_t chunk_x, int32_t chunk_y, uint64_t x, uint64_t y,
                                       WorldMaterialPosition world, Cell old_cell,

@@ -132,5 +132,31 @@ TEST(ResolvedStepCallbacks, InlineRulesLeaveTheWorldAsTheTablesFunctionsDo) {
     EXPECT_TRUE(inline_world.lit());
 }
 
+// A tile named in a tile chunk's own frame is the tile at the chunk's origin plus that
+// position: inside the chunk, in each neighbour, and in a missing chunk (none).
+TEST(OwnChunkTiles, FindTheTileAtTheChunksOriginPlusThePosition) {
+    SimWorld sim;
+    for (int32_t cy = -2; cy <= 0; ++cy) {
+        for (int32_t cx = 0; cx <= 2; ++cx) {
+            if (cx == 2 && cy == 0) continue;  // one neighbour is missing
+            sim.add_tile_chunk_only(cx, cy);
+        }
+    }
+    auto tile_map = sim.world().tiles.borrow_mut();
+    const UnsafeTiles tiles = make_unsafe_tiles(*tile_map);
+    const TileChunkView* own = tiles.get(ChunkPosition{1, -1});
+    ASSERT_NE(own, nullptr);
+    const OwnChunkTiles own_tiles{own, &tiles};
+    for (const int64_t x : {-1, 0, 1, 64, 126, 127, 128, 129}) {
+        for (const int64_t y : {-1, 0, 1, 64, 127, 128}) {
+            const WorldTilePosition world{own->origin.x + x, own->origin.y + y};
+            EXPECT_EQ(get_tile(own_tiles, WorldTilePosition{x, y}), get_tile(tiles, world))
+                << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(get_tile(own_tiles, WorldTilePosition{128, 128}), nullptr);  // the missing one
+    EXPECT_NE(get_tile(own_tiles, WorldTilePosition{-1, -1}), nullptr);
+}
+
 }  // namespace
 }  // namespace duskmire
