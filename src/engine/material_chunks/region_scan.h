@@ -56,6 +56,14 @@ uint32_t update_region(Access& access, uint32_t tick, const UpdateRegion& region
     if (rect.min_y > rect.max_y || rect.min_x > rect.max_x) return 0;
     uint32_t cells_run = 0;
     const Cell* const cells = access.scan_cells(rect.max_x, rect.max_y);
+    // Most rectangles lie away from their chunk's edges: then every rule that runs in them
+    // reaches only the own chunk, found once here rather than per cell. The test holds for a
+    // rectangle when it holds for its two far corners.
+    bool in_own_chunk = false;
+    if constexpr (HasOwnChunkCells<Access>) {
+        in_own_chunk = access.reaches_only_own_chunk(rect.min_x, rect.min_y) &&
+                       access.reaches_only_own_chunk(rect.max_x, rect.max_y);
+    }
     const uint64_t end_x = rect.max_x + 1;
     bool left_to_right = parity == 1;
     for (uint64_t y = rect.max_y + 1; y-- > rect.min_y;) {
@@ -64,13 +72,13 @@ uint32_t update_region(Access& access, uint32_t tick, const UpdateRegion& region
         if (left_to_right) {
             for (uint64_t x = first_not_updated(row, rect.min_x, end_x); x < end_x;
                  x = first_not_updated(row, x + 1, end_x)) {
-                update_cell(access, x, y, row[x], tick);
+                update_cell(access, x, y, row[x], tick, in_own_chunk);
                 ++cells_run;
             }
         } else {
             for (uint64_t end = last_not_updated_end(row, rect.min_x, end_x); end > rect.min_x;
                  end = last_not_updated_end(row, rect.min_x, end - 1)) {
-                update_cell(access, end - 1, y, row[end - 1], tick);
+                update_cell(access, end - 1, y, row[end - 1], tick, in_own_chunk);
                 ++cells_run;
             }
         }

@@ -40,13 +40,14 @@ template <MaterialTag kLiquid, class Access>
 
 // The liquid rules, the busiest ones, with the cell access that suits own cell (x, y): when
 // everything the rule reaches lies in the own chunk, which holds for most cells, one that
-// resolves no chunk and checks no index; else the access itself. Each liquid's copy is out of
-// line, so that the dispatch stays a switch of calls.
+// resolves no chunk and checks no index; else the access itself. `in_own_chunk` says that the
+// scan has found this so for its whole rectangle. Each liquid's copy is out of line, so that
+// the dispatch stays a switch of calls.
 template <MaterialTag kLiquid, class Access>
 [[gnu::noinline]] void run_liquid(Access& access, uint64_t x, uint64_t y, FlowDirection flow,
-                                  uint32_t tick) {
+                                  uint32_t tick, bool in_own_chunk) {
     if constexpr (HasOwnChunkCells<Access>) {
-        if (access.reaches_only_own_chunk(x, y)) [[likely]] {
+        if (in_own_chunk || access.reaches_only_own_chunk(x, y)) [[likely]] {
             auto own = access.own_chunk_cells();
             run_liquid_rule<kLiquid>(own, x, y, flow, tick);
             return;
@@ -59,9 +60,9 @@ template <MaterialTag kLiquid, class Access>
 // that the liquid scenes' dispatch keeps its code.
 template <class Access>
 [[gnu::noinline]] void run_methane(Access& access, uint64_t x, uint64_t y, int8_t direction,
-                                   uint32_t tick) {
+                                   uint32_t tick, bool in_own_chunk) {
     if constexpr (HasOwnChunkCells<Access>) {
-        if (access.reaches_only_own_chunk(x, y)) [[likely]] {
+        if (in_own_chunk || access.reaches_only_own_chunk(x, y)) [[likely]] {
             auto own = access.own_chunk_cells();
             rules::update_methane(own, x, y, direction, tick);
             return;
@@ -71,10 +72,11 @@ template <class Access>
 }
 
 // Runs the rule of one cell that has not been updated this step. Inline in the scan, so that a
-// cell costs one call, the one into its rule.
+// cell costs one call, the one into its rule. `in_own_chunk`: every cell the rule may reach
+// is known to lie in the own chunk (see `reaches_only_own_chunk`).
 template <class Access>
 [[gnu::always_inline]] inline void update_cell(Access& access, uint64_t x, uint64_t y, Cell cell,
-                                               uint32_t tick) {
+                                               uint32_t tick, bool in_own_chunk = false) {
     const uint8_t byte1 = cell_byte1(cell);
     const uint8_t byte2 = cell_byte2(cell);
     const FlowDirection flow = byte1 != 0 ? FlowDirection::Right : FlowDirection::Left;
@@ -85,11 +87,15 @@ template <class Access>
         case MaterialTag::Dirt1:
         case MaterialTag::Dirt2:
         case MaterialTag::Dirt3: rules::update_granular(access, x, y); break;
-        case MaterialTag::Water: run_liquid<MaterialTag::Water>(access, x, y, flow, tick); break;
-        case MaterialTag::Methane:
-            run_methane(access, x, y, static_cast<int8_t>(byte1), tick);
+        case MaterialTag::Water:
+            run_liquid<MaterialTag::Water>(access, x, y, flow, tick, in_own_chunk);
             break;
-        case MaterialTag::Acid: run_liquid<MaterialTag::Acid>(access, x, y, flow, tick); break;
+        case MaterialTag::Methane:
+            run_methane(access, x, y, static_cast<int8_t>(byte1), tick, in_own_chunk);
+            break;
+        case MaterialTag::Acid:
+            run_liquid<MaterialTag::Acid>(access, x, y, flow, tick, in_own_chunk);
+            break;
         case MaterialTag::Fire: rules::update_fire(access, x, y, byte1, byte2); break;
         case MaterialTag::FireSpark:
             rules::update_fire_spark(access, x, y, static_cast<int8_t>(byte1), byte2, tick);
