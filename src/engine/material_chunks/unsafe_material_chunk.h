@@ -81,8 +81,9 @@ public:
 
     // Whether every cell that the rule of own cell (x, y) may touch, up to `kRuleReach` cells
     // away in each direction, lies in the own chunk (and the chunk holds all its cells and
-    // tiles) and in the task's dirty-grid block. The cells of the task's region always lie deep inside its
-    // block; the test keeps the own-chunk access from marking outside it all the same.
+    // tiles) and in the task's dirty-grid block. The cells of the task's region always lie
+    // deep inside its block; the test keeps the own-chunk access from marking outside it all
+    // the same.
     static constexpr uint64_t kRuleReach = 3;
     bool reaches_only_own_chunk(uint64_t x, uint64_t y) const {
         // A cell before a span's first wraps to a huge offset. One branch for both axes.
