@@ -14,32 +14,44 @@ namespace {
 
 constexpr std::string_view kUploadStep = "Failed to upload the material texture";
 
+// The same pipeline for both passes but for the fragment stage: `fragment` is the mask pass's
+// or the main pass's.
 gpu::GraphicsPipelineDesc material_pipeline_desc(
     const std::shared_ptr<gpu::Device>& device,
-    const std::shared_ptr<gpu::RenderPass>& render_pass) {
+    const std::shared_ptr<gpu::RenderPass>& render_pass, std::span<const uint32_t> fragment) {
     gpu::GraphicsPipelineDesc desc = textured_quad_pipeline_desc(
         gpu::ShaderModule::create(device, shaders::material_layer_vert),
-        gpu::ShaderModule::create(device, shaders::material_layer_frag),
+        gpu::ShaderModule::create(device, fragment),
         VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, sizeof(MaterialPushConstants),
         render_pass);
     desc.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;  // the spans' rectangles
     return desc;
 }
 
-// The mask image keeps alpha blending in full; the main pass blends the colour only, as the
-// other world layers do.
-std::shared_ptr<gpu::GraphicsPipeline> create_main_pass_pipeline(gpu::GraphicsPipelineDesc desc) {
+// The mask image keeps alpha blending in full, and its fragment stage keeps the mask cells.
+std::shared_ptr<gpu::GraphicsPipeline> create_mask_pass_pipeline(
+    const std::shared_ptr<gpu::Device>& device,
+    const std::shared_ptr<gpu::RenderPass>& render_pass) {
+    return gpu::GraphicsPipeline::create(
+        device, material_pipeline_desc(device, render_pass, shaders::material_mask_frag));
+}
+
+// The main pass blends the colour only, as the other world layers do, and its fragment stage
+// hides the mask cells.
+std::shared_ptr<gpu::GraphicsPipeline> create_main_pass_pipeline(
+    const std::shared_ptr<gpu::Device>& device,
+    const std::shared_ptr<gpu::RenderPass>& render_pass) {
+    gpu::GraphicsPipelineDesc desc =
+        material_pipeline_desc(device, render_pass, shaders::material_layer_frag);
     desc.blend = world_blending();
-    return gpu::GraphicsPipeline::create(desc.render_pass->device(), desc);
+    return gpu::GraphicsPipeline::create(device, desc);
 }
 
 }  // namespace
 
 MaterialLayer::MaterialLayer(const RenderContext& context)
-    : mask_pipeline_(gpu::GraphicsPipeline::create(
-          context.device, material_pipeline_desc(context.device, context.render_pass))),
-      pipeline_(create_main_pass_pipeline(
-          material_pipeline_desc(context.device, context.render_pass))),
+    : mask_pipeline_(create_mask_pass_pipeline(context.device, context.render_pass)),
+      pipeline_(create_main_pass_pipeline(context.device, context.render_pass)),
       queue_(context.queue),
       sampler_(gpu::Sampler::create(context.device, gpu::SamplerDesc{})) {
     resize(context.window_width, context.window_height, *context.descriptor_set_allocator,

@@ -26,7 +26,8 @@ namespace duskmire {
 // The push constants of the material stages (`PushConstantData` in the shaders).
 struct MaterialPushConstants {
     Mat4 projection{};
-    int32_t is_for_tile_layer = 0;  // 1 when drawing into the mask image
+    int32_t is_for_tile_layer = 0;  // 1 when drawing into the mask image (each pass also has a
+                                    // fragment stage of its own)
 };
 static_assert(sizeof(MaterialPushConstants) == 68);
 
