@@ -6,6 +6,7 @@
 #include "platform/fatal.h"
 #include "platform/logger.h"
 #include "renderer_vulkan/device_set_up.h"
+#include "renderer_vulkan/display_socket.h"
 #include "renderer_vulkan/frame_recording.h"
 #include "renderer_vulkan/gpu/result.h"
 #include "renderer_vulkan/physical_device_choice.h"
@@ -59,6 +60,7 @@ VulkanRenderer::Parts VulkanRenderer::Parts::build(uint8_t scale_index,
     auto window = std::make_shared<Window>(video_subsystem, "Duskmire", kWindowWidth,
                                            kWindowHeight, kWindowFlags);
     const std::vector<std::string> extensions = window->vulkan_instance_extensions();
+    widen_display_send_buffer(*window, largest_frame_bytes(*video_subsystem, *window));
 
     gpu::load_vulkan(
         reinterpret_cast<PFN_vkGetInstanceProcAddr>(vulkan_library->get_instance_proc_addr()));

@@ -1,5 +1,6 @@
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -12,12 +13,14 @@
 #include "platform/logger.h"
 #include "render/render_harness.h"
 #include "render/window_size_override.h"
+#include "renderer_vulkan/display_socket.h"
 #include "renderer_vulkan/vulkan_renderer.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with names in the headers above.
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <sys/socket.h>
 
 namespace duskmire {
 namespace {
@@ -114,6 +117,42 @@ void expect_backdrop(const gpu::HostImage& image) {
     EXPECT_EQ(render_test::count_texels_off_backdrop_outside_overlay(image, 1), 0u)
         << "top-left is " << render_test::texel_text(image.texel(0, 0)) << ", should be "
         << render_test::texel_text(render_test::backdrop_at(0, 0));
+}
+
+// The send buffer of the socket of the window's X11 display connection.
+size_t display_send_buffer(Window& window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    EXPECT_EQ(SDL_GetWindowWMInfo(window.handle(), &info), SDL_TRUE) << SDL_GetError();
+    EXPECT_EQ(info.subsystem, SDL_SYSWM_X11);
+    int size = 0;
+    socklen_t length = sizeof size;
+    EXPECT_EQ(getsockopt(ConnectionNumber(info.info.x11.display), SOL_SOCKET, SO_SNDBUF, &size,
+                         &length),
+              0);
+    return static_cast<size_t>(size);
+}
+
+// The largest send buffer the system grants a process without privileges.
+size_t system_send_buffer_cap() {
+    std::ifstream file("/proc/sys/net/core/wmem_max");
+    size_t cap = 0;
+    file >> cap;
+    return cap;
+}
+
+TEST(RendererFrame, DisplaySocketTakesAWholeFrameInOneWrite) {
+    VulkanRenderer renderer(1);
+    const size_t frame = largest_frame_bytes(renderer.video_subsystem(), renderer.window());
+    // The 800 x 600 screen's frame, and room for the requests around it.
+    EXPECT_EQ(frame, 800u * 600u * 4u + 64u * 1024u);
+    const size_t cap = system_send_buffer_cap();
+    ASSERT_GT(cap, 0u);
+    const size_t granted = display_send_buffer(renderer.window());
+    EXPECT_GE(granted, std::min(frame, cap));
+    // Asking for less keeps the larger buffer.
+    EXPECT_EQ(widen_display_send_buffer(renderer.window(), 1), granted);
+    EXPECT_EQ(display_send_buffer(renderer.window()), granted);
 }
 
 TEST(RendererFrame, StartsAndDrawsTheBackdrop) {
