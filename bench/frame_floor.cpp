@@ -43,6 +43,7 @@
 #include "bench_stats.h"
 #include "platform/fatal.h"
 #include "renderer_vulkan/device_set_up.h"
+#include "renderer_vulkan/display_socket.h"
 #include "renderer_vulkan/gpu/buffer.h"
 #include "renderer_vulkan/gpu/command_buffer.h"
 #include "renderer_vulkan/gpu/descriptor_set.h"
@@ -106,6 +107,7 @@ Gpu make_gpu() {
     g.video = std::make_shared<VideoSubsystem>(g.sdl);
     g.library = std::make_shared<VulkanLibrary>(g.video);
     g.window = std::make_shared<Window>(g.video, "frame_floor", 800, 600, kWindowFlags);
+    widen_display_send_buffer(*g.window, largest_frame_bytes(*g.video, *g.window));
     gpu::load_vulkan(
         reinterpret_cast<PFN_vkGetInstanceProcAddr>(g.library->get_instance_proc_addr()));
 
