@@ -43,7 +43,6 @@
 #include "bench_stats.h"
 #include "platform/fatal.h"
 #include "renderer_vulkan/device_set_up.h"
-#include "renderer_vulkan/display_socket.h"
 #include "renderer_vulkan/gpu/buffer.h"
 #include "renderer_vulkan/gpu/command_buffer.h"
 #include "renderer_vulkan/gpu/descriptor_set.h"
@@ -72,9 +71,6 @@ using bench::Clock;
 using bench::median;
 using bench::ms_since;
 
-// The game's window: full-screen on the desktop, so it takes the screen's size.
-constexpr uint32_t kWindowFlags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_INPUT_GRABBED |
-                                  SDL_WINDOW_VULKAN | SDL_WINDOW_RESIZABLE;
 constexpr VkClearColorValue kClear{{0.1f, 0.1f, 0.1f, 1.0f}};
 constexpr int kWarmUpFrames = 10;
 constexpr float kSmallDrawPixels = 16.0f;
@@ -106,8 +102,7 @@ Gpu make_gpu() {
     g.events = std::make_shared<EventPump>(g.sdl);
     g.video = std::make_shared<VideoSubsystem>(g.sdl);
     g.library = std::make_shared<VulkanLibrary>(g.video);
-    g.window = std::make_shared<Window>(g.video, "frame_floor", 800, 600, kWindowFlags);
-    widen_display_send_buffer(*g.window, largest_frame_bytes(*g.video, *g.window));
+    g.window = create_game_window(g.video, "frame_floor");
     gpu::load_vulkan(
         reinterpret_cast<PFN_vkGetInstanceProcAddr>(g.library->get_instance_proc_addr()));
 

@@ -1,9 +1,23 @@
 #include "renderer_vulkan/device_set_up.h"
 
+#include <SDL2/SDL.h>
+
 #include "platform/fatal.h"
+#include "renderer_vulkan/display_socket.h"
 #include "renderer_vulkan/swapchain_settings.h"
 
 namespace duskmire {
+
+std::shared_ptr<Window> create_game_window(const std::shared_ptr<VideoSubsystem>& video,
+                                           const std::string& title) {
+    constexpr int kWidth = 800;
+    constexpr int kHeight = 600;
+    constexpr uint32_t kFlags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_INPUT_GRABBED |
+                                SDL_WINDOW_VULKAN | SDL_WINDOW_RESIZABLE;
+    auto window = std::make_shared<Window>(video, title, kWidth, kHeight, kFlags);
+    widen_display_send_buffer(*window, largest_frame_bytes(*video, *window));
+    return window;
+}
 
 std::shared_ptr<gpu::Device> create_device(const std::shared_ptr<gpu::Instance>& instance,
                                            VkPhysicalDevice physical_device,

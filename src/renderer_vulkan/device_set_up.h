@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "renderer_vulkan/gpu/device.h"
@@ -8,8 +9,16 @@
 #include "renderer_vulkan/gpu/surface.h"
 #include "renderer_vulkan/gpu/swapchain.h"
 #include "renderer_vulkan/gpu/vulkan.h"
+#include "renderer_vulkan/sdl_context.h"
+#include "renderer_vulkan/window.h"
 
 namespace duskmire {
+
+// The game's window, 800 x 600 until shown: full-screen on the desktop (so it takes the
+// screen's size), grabbing input, drawn with Vulkan, resizable. Its display connection takes
+// a whole frame in one write (display_socket.h).
+std::shared_ptr<Window> create_game_window(const std::shared_ptr<VideoSubsystem>& video,
+                                           const std::string& title);
 
 // The logical device the renderer draws with: one queue of `queue_family`, the swapchain
 // extension and the geometry stage. A failure is fatal.

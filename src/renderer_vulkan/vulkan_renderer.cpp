@@ -6,7 +6,6 @@
 #include "platform/fatal.h"
 #include "platform/logger.h"
 #include "renderer_vulkan/device_set_up.h"
-#include "renderer_vulkan/display_socket.h"
 #include "renderer_vulkan/frame_recording.h"
 #include "renderer_vulkan/gpu/result.h"
 #include "renderer_vulkan/physical_device_choice.h"
@@ -18,11 +17,6 @@
 namespace duskmire {
 
 namespace {
-
-constexpr int kWindowWidth = 800;
-constexpr int kWindowHeight = 600;
-constexpr uint32_t kWindowFlags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_INPUT_GRABBED |
-                                  SDL_WINDOW_VULKAN | SDL_WINDOW_RESIZABLE;
 
 VkImageUsageFlags capture_usage(const RendererOptions& options) {
     return options.frame_capture ? VK_IMAGE_USAGE_TRANSFER_SRC_BIT : 0;
@@ -57,10 +51,8 @@ VulkanRenderer::Parts VulkanRenderer::Parts::build(uint8_t scale_index,
     // The window. The Vulkan loader it needs stays open until the last Vulkan object is gone,
     // which may be after the window.
     auto vulkan_library = std::make_shared<VulkanLibrary>(video_subsystem);
-    auto window = std::make_shared<Window>(video_subsystem, "Duskmire", kWindowWidth,
-                                           kWindowHeight, kWindowFlags);
+    std::shared_ptr<Window> window = create_game_window(video_subsystem, "Duskmire");
     const std::vector<std::string> extensions = window->vulkan_instance_extensions();
-    widen_display_send_buffer(*window, largest_frame_bytes(*video_subsystem, *window));
 
     gpu::load_vulkan(
         reinterpret_cast<PFN_vkGetInstanceProcAddr>(vulkan_library->get_instance_proc_addr()));
