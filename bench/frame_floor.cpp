@@ -8,6 +8,12 @@
 //     makes them, or one fence reused through the raw calls), copies of a texture of a quarter
 //     of the window's side from a staging buffer (the material and light uploads), and an
 //     offscreen full-window pass (the mask pass), each submitted and waited for;
+//   - the offscreen pass with a material-like draw: the material layer's fragment work and
+//     blending over a quad placed as the material layer places it, its texels all opaque, all
+//     translucent, half fully transparent or all fully transparent, drawn as one rectangle, as
+//     bands of 4 to 256 rows (on the rasteriser's 64-pixel tile rows or off them), or as bands
+//     each cut by a scissor from one triangle (no diagonal edge): the cost of the covered pixels
+//     against that of the geometry's edges;
 //   - in the main pass: k full-window rectangles (k = 1 to 4) with a constant colour, with it
 //     blended, with one texel fetch, with one linearly filtered fetch multiplied in (the light),
 //     and with a fetch whose transparent half is discarded and the rest blended (material,
@@ -36,6 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,6 +154,26 @@ constexpr const char* kShadingNames[] = {"constant colour", "constant colour, bl
 // all), the other of two alike pipelines, or the other of two alike pipelines and sets.
 enum class Binds { None, Pipeline, PipelineAndSet };
 
+// The texels of a material-like texture (sRGB, one texel per 4 x 4 pixels, as the material
+// layer's): all opaque, all translucent (alpha 200, as water), a checkerboard of opaque and
+// fully transparent ones, or all fully transparent; or all opaque in a UNORM texture of the same
+// bytes (no sRGB decoding in the fetch).
+enum class Texels { Opaque, Translucent, Checker, Transparent, OpaqueUnorm };
+constexpr int kTexelKinds = 5;
+
+// A material-like draw in the offscreen pass: the material layer's fragment stage and blending
+// over the window and beyond (as the material quad overhangs it), from a vertex buffer of
+// rectangles in bands of `band_px` rows whose edges lie `shift_px` below the tile rows (0: one
+// rectangle).
+struct MaterialDraw {
+    Texels texels = Texels::Opaque;
+    int band_px = 0;
+    int shift_px = 0;
+    // Each band drawn as one triangle over the whole quad, cut to the band by a scissor: no
+    // diagonal edge through the band, one draw per band.
+    bool scissored = false;
+};
+
 // One item: the work added to the clear-only frame.
 struct Item {
     std::string name;
@@ -155,6 +182,7 @@ struct Item {
     int uploads = 0;
     bool mask_pass = false;
     bool mask_pass_draws = false;  // a discarding full-window rectangle in the offscreen pass
+    std::optional<MaterialDraw> material;  // instead, a material-like draw in the offscreen pass
     std::vector<std::pair<Shading, int>> rectangles;  // in the main pass: shading, count
     int small_draws = 0;
     Binds small_draw_binds = Binds::None;
@@ -178,6 +206,25 @@ std::vector<Item> floor_items() {
     Item& mask = add("+ offscreen pass with 1 discarding rect waited");
     mask.mask_pass = true;
     mask.mask_pass_draws = true;
+    constexpr const char* kTexelNames[] = {"opaque", "translucent", "checker", "transparent",
+                                           "opaque UNORM"};
+    const auto add_material = [&](MaterialDraw draw, const std::string& geometry) {
+        Item& item = add("+ offscreen pass, material-like, " +
+                         std::string(kTexelNames[static_cast<int>(draw.texels)]) + ", " +
+                         geometry + " waited");
+        item.mask_pass = true;
+        item.material = draw;
+    };
+    for (int texels = 0; texels < kTexelKinds; ++texels)
+        add_material({static_cast<Texels>(texels), 0, 0}, "1 rect");
+    add_material({Texels::Opaque, 64, 12}, "64-px bands 12 px off the tiles");
+    add_material({Texels::Opaque, 64, 0}, "64-px bands on the tiles");
+    add_material({Texels::Opaque, 4, 0}, "4-px rows");
+    add_material({Texels::Opaque, 16, 0}, "16-px bands on the tiles");
+    add_material({Texels::Opaque, 256, 12}, "256-px bands 12 px off the tiles");
+    add_material({Texels::Opaque, 64, 12, true}, "64-px bands 12 px off the tiles, scissored");
+    add_material({Texels::Opaque, 16, 0, true}, "16-px bands on the tiles, scissored");
+    add_material({Texels::Opaque, 0, 0, true}, "1 rect, scissored");
     for (int shading = 0; shading < 5; ++shading) {
         for (int k = 1; k <= 4; ++k) {
             add("+ " + std::to_string(k) + " full-window rect" + (k > 1 ? "s: " : ": ") +
@@ -257,6 +304,57 @@ public:
         second_nearest_set_ = set(nearest);
         linear_set_ = set(linear);
 
+        gpu::GraphicsPipelineDesc material_desc;
+        material_desc.stages = {
+            {VK_SHADER_STAGE_VERTEX_BIT,
+             gpu::ShaderModule::create(g.device, shaders::floor_vertices_vert)},
+            {VK_SHADER_STAGE_FRAGMENT_BIT,
+             gpu::ShaderModule::create(g.device, shaders::floor_material_frag)}};
+        material_desc.vertex_bindings = {{0, 8, VK_VERTEX_INPUT_RATE_VERTEX}};
+        material_desc.vertex_attributes = {{0, 0, VK_FORMAT_R32G32_SFLOAT, 0}};
+        material_desc.blend = gpu::alpha_blending();
+        material_desc.descriptor_sets = {{gpu::DescriptorBinding{}}};
+        material_desc.render_pass = g.render_pass;
+        material_pipeline_ = gpu::GraphicsPipeline::create(g.device, material_desc);
+        material_desc.dynamic_scissor = true;
+        scissored_pipeline_ = gpu::GraphicsPipeline::create(g.device, material_desc);
+        // The material quad's size for this window, one texel per 4 x 4 pixels.
+        material_extent_ = {(g.extent.width + 96) / 4, (g.extent.height + 96) / 4};
+        gpu::CommandBufferBuilder uploads(*g.commands, g.queue->family_index(),
+                                          gpu::CommandBufferUsage::OneTimeSubmit);
+        std::vector<std::shared_ptr<gpu::Buffer>> stagings;  // until the uploads are done
+        for (int kind = 0; kind < kTexelKinds; ++kind) {
+            auto staging = gpu::Buffer::create(
+                *g.memory, VkDeviceSize{material_extent_.width} * material_extent_.height * 4,
+                VK_BUFFER_USAGE_TRANSFER_SRC_BIT, gpu::MemoryUsage::Upload);
+            const std::span<uint32_t> cells = staging->elements<uint32_t>();
+            for (uint32_t y = 0; y < material_extent_.height; ++y) {
+                for (uint32_t x = 0; x < material_extent_.width; ++x) {
+                    constexpr uint32_t kSand = 0xff5ea8d8u;
+                    constexpr uint32_t kWater = 0xc8c06020u;
+                    const Texels texels = static_cast<Texels>(kind);
+                    cells[y * material_extent_.width + x] =
+                        texels == Texels::Opaque || texels == Texels::OpaqueUnorm ? kSand
+                        : texels == Texels::Translucent ? kWater
+                        : texels == Texels::Checker     ? ((x + y) % 2 == 0 ? kSand : 0u)
+                                                        : 0u;
+                }
+            }
+            auto image = gpu::Image::create(
+                *g.memory, {static_cast<Texels>(kind) == Texels::OpaqueUnorm
+                                ? VK_FORMAT_R8G8B8A8_UNORM
+                                : VK_FORMAT_R8G8B8A8_SRGB,
+                            material_extent_,
+                            VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT});
+            uploads.copy_buffer_to_image(staging, image);
+            stagings.push_back(std::move(staging));
+            material_sets_.push_back(gpu::DescriptorSet::create(
+                *g.sets, material_pipeline_->layout()->set_layouts()[0],
+                {gpu::DescriptorWrite::image_view_sampler(0, gpu::ImageView::create(image),
+                                                          nearest)}));
+        }
+        gpu::submit_and_wait(*g.queue, uploads.build(), "Failed to upload the textures");
+
         upload_ = record_upload();
         gpu::submit_and_wait(*g.queue, upload_, "Failed to upload the texture");
     }
@@ -288,6 +386,67 @@ public:
         builder.begin_render_pass(offscreen_framebuffer_, {{0.0f, 0.0f, 0.0f, 0.0f}});
         builder.set_viewport(0, viewport());
         if (draws) draw_rect(builder, Shading::DiscardHalf, {-1.0f, -1.0f, 1.0f, 1.0f});
+        builder.end_render_pass();
+        return builder.build();
+    }
+
+    // The offscreen pass with `draw`: the material quad's rectangles in one draw.
+    std::shared_ptr<gpu::CommandBuffer> material_pass(const MaterialDraw& draw) const {
+        // The quad as the material layer places it: 71 pixels left of the window and 52 above
+        // it (the start area's offset), 4 x `material_extent_` pixels.
+        const float width = static_cast<float>(g_.extent.width);
+        const float height = static_cast<float>(g_.extent.height);
+        const float left = -71.0f, top = -52.0f;
+        const float right = left + 4.0f * static_cast<float>(material_extent_.width);
+        const float bottom = top + 4.0f * static_cast<float>(material_extent_.height);
+        std::vector<float> corners;
+        std::vector<VkRect2D> scissors;
+        const auto rectangle = [&](float y0, float y1) {
+            const float u0 = left / width, u1 = right / width;
+            const float v0 = y0 / height, v1 = y1 / height;
+            if (!draw.scissored) {
+                corners.insert(corners.end(), {u0, v0, u1, v0, u0, v1, u0, v1, u1, v0, u1, v1});
+                return;
+            }
+            const float top_px = std::max(0.0f, y0), bottom_px = std::min(height, y1);
+            if (bottom_px <= top_px) return;
+            scissors.push_back({{0, static_cast<int32_t>(top_px)},
+                                {g_.extent.width, static_cast<uint32_t>(bottom_px - top_px)}});
+        };
+        if (draw.band_px == 0) {
+            rectangle(top, bottom);
+        } else {
+            // Band edges at shift + k * band_px, the first band from the quad's top.
+            float y = top;
+            float edge = static_cast<float>(draw.shift_px);
+            while (edge > top) edge -= static_cast<float>(draw.band_px);
+            while (y < bottom) {
+                edge += static_cast<float>(draw.band_px);
+                const float end = std::min(edge, bottom);
+                rectangle(y, end);
+                y = end;
+            }
+        }
+        gpu::CommandBufferBuilder builder(*g_.commands, g_.queue->family_index(),
+                                          gpu::CommandBufferUsage::MultipleSubmit);
+        builder.begin_render_pass(offscreen_framebuffer_, {{0.0f, 0.0f, 0.0f, 0.0f}});
+        builder.set_viewport(0, viewport());
+        builder.bind_pipeline(draw.scissored ? scissored_pipeline_ : material_pipeline_);
+        builder.bind_descriptor_set(0, material_sets_[static_cast<int>(draw.texels)]);
+        if (draw.scissored) {
+            // One triangle holding the whole quad.
+            const float u0 = left / width, v0 = top / height;
+            const float u1 = (2.0f * right - left) / width, v1 = (2.0f * bottom - top) / height;
+            corners = {u0, v0, u1, v0, u0, v1};
+        }
+        builder.bind_vertex_buffer(
+            0, gpu::Buffer::from_data<float>(*g_.memory, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+                                             std::span<const float>(corners)));
+        if (!draw.scissored) builder.draw(static_cast<uint32_t>(corners.size() / 2));
+        for (const VkRect2D& scissor : scissors) {
+            builder.set_scissor(0, scissor);
+            builder.draw(3);
+        }
         builder.end_render_pass();
         return builder.build();
     }
@@ -364,6 +523,10 @@ private:
     std::shared_ptr<gpu::GraphicsPipeline> second_texel_;
     std::shared_ptr<gpu::DescriptorSet> nearest_set_, second_nearest_set_, linear_set_;
     std::shared_ptr<gpu::CommandBuffer> upload_;
+    std::shared_ptr<gpu::GraphicsPipeline> material_pipeline_;
+    std::shared_ptr<gpu::GraphicsPipeline> scissored_pipeline_;
+    VkExtent2D material_extent_{};
+    std::vector<std::shared_ptr<gpu::DescriptorSet>> material_sets_;
 };
 
 // An item's command buffers, recorded once.
@@ -458,7 +621,9 @@ int main(int argc, char** argv) {
     std::vector<RecordedItem> recorded;
     for (const Item& item : items) {
         recorded.push_back({work.main_passes(item),
-                            item.mask_pass ? work.mask_pass(item.mask_pass_draws) : nullptr});
+                            item.material      ? work.material_pass(*item.material)
+                            : item.mask_pass ? work.mask_pass(item.mask_pass_draws)
+                                             : nullptr});
     }
 
     // samples[item]: every counted frame; round_medians[item][round].
