@@ -13,7 +13,8 @@
 //     translucent, half fully transparent or all fully transparent, drawn as one rectangle, as
 //     bands of 4 to 256 rows (on the rasteriser's 64-pixel tile rows or off them), or as bands
 //     each cut by a scissor from one triangle (no diagonal edge): the cost of the covered pixels
-//     against that of the geometry's edges;
+//     against that of the geometry's edges; and the same draw in the main pass, with the main
+//     pass's fragment stage (mask cells hidden) and colour-only blending;
 //   - in the main pass: k full-window rectangles (k = 1 to 4) with a constant colour, with it
 //     blended, with one texel fetch, with one linearly filtered fetch multiplied in (the light),
 //     and with a fetch whose transparent half is discarded and the rest blended (material,
@@ -172,6 +173,8 @@ struct MaterialDraw {
     // Each band drawn as one triangle over the whole quad, cut to the band by a scissor: no
     // diagonal edge through the band, one draw per band.
     bool scissored = false;
+    // In the main pass instead, with the main pass's fragment stage and colour-only blending.
+    bool main_pass = false;
 };
 
 // One item: the work added to the clear-only frame.
@@ -209,10 +212,11 @@ std::vector<Item> floor_items() {
     constexpr const char* kTexelNames[] = {"opaque", "translucent", "checker", "transparent",
                                            "opaque UNORM"};
     const auto add_material = [&](MaterialDraw draw, const std::string& geometry) {
-        Item& item = add("+ offscreen pass, material-like, " +
+        Item& item = add((draw.main_pass ? "+ main pass, material-like, "
+                                         : "+ offscreen pass, material-like, ") +
                          std::string(kTexelNames[static_cast<int>(draw.texels)]) + ", " +
-                         geometry + " waited");
-        item.mask_pass = true;
+                         geometry + (draw.main_pass ? "" : " waited"));
+        item.mask_pass = !draw.main_pass;
         item.material = draw;
     };
     for (int texels = 0; texels < kTexelKinds; ++texels)
@@ -225,6 +229,8 @@ std::vector<Item> floor_items() {
     add_material({Texels::Opaque, 64, 12, true}, "64-px bands 12 px off the tiles, scissored");
     add_material({Texels::Opaque, 16, 0, true}, "16-px bands on the tiles, scissored");
     add_material({Texels::Opaque, 0, 0, true}, "1 rect, scissored");
+    add_material({Texels::Opaque, 0, 0, false, true}, "1 rect");
+    add_material({Texels::Opaque, 64, 12, false, true}, "64-px bands 12 px off the tiles");
     for (int shading = 0; shading < 5; ++shading) {
         for (int k = 1; k <= 4; ++k) {
             add("+ " + std::to_string(k) + " full-window rect" + (k > 1 ? "s: " : ": ") +
@@ -318,6 +324,11 @@ public:
         material_pipeline_ = gpu::GraphicsPipeline::create(g.device, material_desc);
         material_desc.dynamic_scissor = true;
         scissored_pipeline_ = gpu::GraphicsPipeline::create(g.device, material_desc);
+        material_desc.dynamic_scissor = false;
+        material_desc.stages[1].module =
+            gpu::ShaderModule::create(g.device, shaders::floor_material_main_frag);
+        material_desc.blend = gpu::colour_blending();
+        main_material_pipeline_ = gpu::GraphicsPipeline::create(g.device, material_desc);
         // The material quad's size for this window, one texel per 4 x 4 pixels.
         material_extent_ = {(g.extent.width + 96) / 4, (g.extent.height + 96) / 4};
         gpu::CommandBufferBuilder uploads(*g.commands, g.queue->family_index(),
@@ -371,6 +382,7 @@ public:
                 for (int i = 0; i < count; ++i)
                     draw_rect(builder, shading, {-1.0f, -1.0f, 1.0f, 1.0f});
             }
+            if (item.material && item.material->main_pass) draw_material(builder, *item.material);
             for (int i = 0; i < item.small_draws; ++i)
                 draw_small(builder, i, item.small_draw_binds);
             builder.end_render_pass();
@@ -390,8 +402,26 @@ public:
         return builder.build();
     }
 
-    // The offscreen pass with `draw`: the material quad's rectangles in one draw.
+    // The offscreen pass with `draw`.
     std::shared_ptr<gpu::CommandBuffer> material_pass(const MaterialDraw& draw) const {
+        gpu::CommandBufferBuilder builder(*g_.commands, g_.queue->family_index(),
+                                          gpu::CommandBufferUsage::MultipleSubmit);
+        builder.begin_render_pass(offscreen_framebuffer_, {{0.0f, 0.0f, 0.0f, 0.0f}});
+        builder.set_viewport(0, viewport());
+        draw_material(builder, draw);
+        builder.end_render_pass();
+        return builder.build();
+    }
+
+    const std::shared_ptr<gpu::CommandBuffer>& upload() const { return upload_; }
+
+private:
+    struct Rect {
+        float left, top, right, bottom;
+    };
+
+    // The material quad's rectangles of `draw` in one draw, or its scissored bands.
+    void draw_material(gpu::CommandBufferBuilder& builder, const MaterialDraw& draw) const {
         // The quad as the material layer places it: 71 pixels left of the window and 52 above
         // it (the start area's offset), 4 x `material_extent_` pixels.
         const float width = static_cast<float>(g_.extent.width);
@@ -427,11 +457,9 @@ public:
                 y = end;
             }
         }
-        gpu::CommandBufferBuilder builder(*g_.commands, g_.queue->family_index(),
-                                          gpu::CommandBufferUsage::MultipleSubmit);
-        builder.begin_render_pass(offscreen_framebuffer_, {{0.0f, 0.0f, 0.0f, 0.0f}});
-        builder.set_viewport(0, viewport());
-        builder.bind_pipeline(draw.scissored ? scissored_pipeline_ : material_pipeline_);
+        builder.bind_pipeline(draw.main_pass   ? main_material_pipeline_
+                              : draw.scissored ? scissored_pipeline_
+                                               : material_pipeline_);
         builder.bind_descriptor_set(0, material_sets_[static_cast<int>(draw.texels)]);
         if (draw.scissored) {
             // One triangle holding the whole quad.
@@ -447,16 +475,7 @@ public:
             builder.set_scissor(0, scissor);
             builder.draw(3);
         }
-        builder.end_render_pass();
-        return builder.build();
     }
-
-    const std::shared_ptr<gpu::CommandBuffer>& upload() const { return upload_; }
-
-private:
-    struct Rect {
-        float left, top, right, bottom;
-    };
 
     std::shared_ptr<gpu::GraphicsPipeline> pipeline(
         const std::shared_ptr<gpu::ShaderModule>& fragment,
@@ -525,6 +544,7 @@ private:
     std::shared_ptr<gpu::CommandBuffer> upload_;
     std::shared_ptr<gpu::GraphicsPipeline> material_pipeline_;
     std::shared_ptr<gpu::GraphicsPipeline> scissored_pipeline_;
+    std::shared_ptr<gpu::GraphicsPipeline> main_material_pipeline_;
     VkExtent2D material_extent_{};
     std::vector<std::shared_ptr<gpu::DescriptorSet>> material_sets_;
 };
@@ -621,9 +641,9 @@ int main(int argc, char** argv) {
     std::vector<RecordedItem> recorded;
     for (const Item& item : items) {
         recorded.push_back({work.main_passes(item),
-                            item.material      ? work.material_pass(*item.material)
-                            : item.mask_pass ? work.mask_pass(item.mask_pass_draws)
-                                             : nullptr});
+                            !item.mask_pass  ? nullptr
+                            : item.material ? work.material_pass(*item.material)
+                                            : work.mask_pass(item.mask_pass_draws)});
     }
 
     // samples[item]: every counted frame; round_medians[item][round].
