@@ -53,14 +53,15 @@ struct MaterialChunkView {
     // chunk its block marks (`BlockCellMarks`, which records by chunk-local cell).
 
     // Stores the cell exactly as given (state byte included), reports it and records it.
-    template <CellIndex kIndex = CellIndex::Checked, class Marks = DirtyGrid>
-    void set_record(const ResolvedStepCallbacks& step, Marks& dirty, uint64_t x, uint64_t y,
+    template <CellIndex kIndex = CellIndex::Checked, class Marks = DirtyGrid,
+              class Step = ResolvedStepCallbacks>
+    void set_record(const Step& step, Marks& dirty, uint64_t x, uint64_t y,
                     Cell record) const;
 
     // Stores the empty cell, reports it and returns the previous cell (an empty one as
     // EMPTY_CELL). Not recorded in the dirty grid.
-    template <CellIndex kIndex = CellIndex::Checked>
-    Cell take_material(const ResolvedStepCallbacks& step, uint64_t x, uint64_t y) const;
+    template <CellIndex kIndex = CellIndex::Checked, class Step = ResolvedStepCallbacks>
+    Cell take_material(const Step& step, uint64_t x, uint64_t y) const;
 
     // Marks a filled cell AlreadyUpdated and records it; an empty cell is left alone.
     template <CellIndex kIndex = CellIndex::Checked, class Marks = DirtyGrid>
@@ -68,20 +69,22 @@ struct MaterialChunkView {
 
     // Exchanges two cells of this chunk; both moved materials come out AlreadyUpdated.
     // Reports set a, set b, change a, change b, then marks both cells. Always true.
-    template <CellIndex kIndex = CellIndex::Checked, class Marks = DirtyGrid>
-    bool swap(const ResolvedStepCallbacks& step, Marks& dirty, ChunkMaterialPosition a,
+    template <CellIndex kIndex = CellIndex::Checked, class Marks = DirtyGrid,
+              class Step = ResolvedStepCallbacks>
+    bool swap(const Step& step, Marks& dirty, ChunkMaterialPosition a,
               ChunkMaterialPosition b) const;
 
     // `set_record` of `record` at a, then `swap` of a and b (another cell): the
     // record ends at b and b's content at a. With the engine's callbacks, in one pass over the
     // two cells, with the same cells, reports and records as the two operations.
-    template <CellIndex kIndex = CellIndex::Checked, class Marks = DirtyGrid>
-    void set_record_and_swap(const ResolvedStepCallbacks& step, Marks& dirty,
+    template <CellIndex kIndex = CellIndex::Checked, class Marks = DirtyGrid,
+              class Step = ResolvedStepCallbacks>
+    void set_record_and_swap(const Step& step, Marks& dirty,
                              ChunkMaterialPosition a, Cell record, ChunkMaterialPosition b) const;
 
     // True when the cell holds a material or the step's `is_tile_free` refuses it.
-    template <CellIndex kIndex = CellIndex::Checked>
-    bool is_occupied(const ResolvedStepCallbacks& step, uint64_t x, uint64_t y) const;
+    template <CellIndex kIndex = CellIndex::Checked, class Step = ResolvedStepCallbacks>
+    bool is_occupied(const Step& step, uint64_t x, uint64_t y) const;
 
     // Stores `material` not yet updated, reports it and records it. With `require_free` an
     // occupied cell is left as it is.
@@ -137,8 +140,8 @@ inline MaterialChunkView::MaterialChunkView(MaterialChunk& chunk)
     return index;
 }
 
-template <CellIndex kIndex, class Marks>
-[[gnu::always_inline]] inline void MaterialChunkView::set_record(const ResolvedStepCallbacks& step,
+template <CellIndex kIndex, class Marks, class Step>
+[[gnu::always_inline]] inline void MaterialChunkView::set_record(const Step& step,
                                                                 Marks& dirty, uint64_t x,
                                                                 uint64_t y, Cell record) const {
     Cell& cell = at<kIndex>(x, y);
@@ -149,8 +152,8 @@ template <CellIndex kIndex, class Marks>
     record_cell(dirty, world.x, world.y, x, y);
 }
 
-template <CellIndex kIndex>
-inline Cell MaterialChunkView::take_material(const ResolvedStepCallbacks& step, uint64_t x,
+template <CellIndex kIndex, class Step>
+inline Cell MaterialChunkView::take_material(const Step& step, uint64_t x,
                                              uint64_t y) const {
     Cell& cell = at<kIndex>(x, y);
     const Cell previous = cell;
@@ -170,8 +173,8 @@ template <CellIndex kIndex, class Marks>
     record_cell(dirty, world.x, world.y, x, y);
 }
 
-template <CellIndex kIndex, class Marks>
-[[gnu::always_inline]] inline bool MaterialChunkView::swap(const ResolvedStepCallbacks& step,
+template <CellIndex kIndex, class Marks, class Step>
+[[gnu::always_inline]] inline bool MaterialChunkView::swap(const Step& step,
                                                            Marks& dirty,
                                                            ChunkMaterialPosition a,
                                                            ChunkMaterialPosition b) const {
@@ -187,9 +190,9 @@ template <CellIndex kIndex, class Marks>
     return true;
 }
 
-template <CellIndex kIndex, class Marks>
+template <CellIndex kIndex, class Marks, class Step>
 [[gnu::always_inline]] inline void MaterialChunkView::set_record_and_swap(
-    const ResolvedStepCallbacks& step, Marks& dirty, ChunkMaterialPosition a, Cell record,
+    const Step& step, Marks& dirty, ChunkMaterialPosition a, Cell record,
     ChunkMaterialPosition b) const {
     if (!step.engine()) [[unlikely]] {  // other listeners see every notification of both
         set_record<kIndex>(step, dirty, a.x, a.y, record);
@@ -208,14 +211,17 @@ template <CellIndex kIndex, class Marks>
     if (cell_has_material(record)) record_cell(dirty, world_b.x, world_b.y, b.x, b.y);
 }
 
-template <CellIndex kIndex>
-[[gnu::always_inline]] inline bool MaterialChunkView::is_occupied(const ResolvedStepCallbacks& step,
+template <CellIndex kIndex, class Step>
+[[gnu::always_inline]] inline bool MaterialChunkView::is_occupied(const Step& step,
                                                                   uint64_t x, uint64_t y) const {
     if (cell_has_material(at<kIndex>(x, y))) return true;
     // A proven cell is one of this chunk's own: its tile is found by index.
-    if constexpr (kIndex == CellIndex::Proven) return !step.is_own_tile_free(*tile_chunk, x, y);
-    const WorldMaterialPosition world = world_of<kIndex>(x, y);
-    return !step.is_tile_free(tile_chunk, world.x, world.y);
+    if constexpr (kIndex == CellIndex::Proven) {
+        return !step.is_own_tile_free(*tile_chunk, x, y);
+    } else {
+        const WorldMaterialPosition world = world_of<kIndex>(x, y);
+        return !step.is_tile_free(tile_chunk, world.x, world.y);
+    }
 }
 
 inline void MaterialChunkView::set_material(const ResolvedStepCallbacks& step, DirtyGrid& dirty,

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "engine/fullness_grid_view.h"
 #include "engine/fullness_view.h"
@@ -97,12 +98,13 @@ public:
 
     // One cell of chunk (chunk_x, chunk_y) went from `old_cell` to `new_cell`: `on_material_set`,
     // then `on_cell_changed`. `grid` is the chunk's fullness grid as the step looked it up, none
-    // to look it up here.
+    // to look it up here. `kEngine`: the caller knows that the table holds the engine's callbacks.
+    template <bool kEngine = false>
     [[gnu::always_inline]] void report_write(int32_t chunk_x, int32_t chunk_y,
                                              const FullnessGridView* grid, uint64_t x, uint64_t y,
                                              WorldMaterialPosition world, Cell old_cell,
                                              Cell new_cell) const {
-        if (!engine_) [[unlikely]] {
+        if (!kEngine && !engine_) [[unlikely]] {
             call_write(chunk_x, chunk_y, x, y, world, old_cell, new_cell);
             return;
         }
@@ -118,12 +120,13 @@ public:
 
     // Cells a and b of one chunk exchanged their contents (`old_a` went to b, `old_b` to a):
     // `on_material_set` for a and b, then `on_cell_changed` for a and b.
+    template <bool kEngine = false>
     [[gnu::always_inline]] void report_swap(int32_t chunk_x, int32_t chunk_y,
                                             const FullnessGridView* grid, ChunkMaterialPosition a,
                                             WorldMaterialPosition world_a, Cell old_a,
                                             ChunkMaterialPosition b, WorldMaterialPosition world_b,
                                             Cell old_b) const {
-        if (!engine_) [[unlikely]] {
+        if (!kEngine && !engine_) [[unlikely]] {
             call_swap(chunk_x, chunk_y, a, world_a, old_a, b, world_b, old_b);
             return;
         }
@@ -153,10 +156,11 @@ public:
     // chunk position, which the caller has checked to hold all its tiles: a chunk's cells and
     // its tiles cover the same square, so the tile is an index away, and the rule can work in
     // the chunk's own frame (world cells are needed only for another table's test).
+    template <bool kEngine = false>
     [[gnu::always_inline]] bool is_own_tile_free(const TileChunkView& tile_chunk, uint64_t x,
                                                  uint64_t y) const {
         static_assert(TILE_CHUNK_SIZE * CELLS_PER_TILE == MATERIAL_CHUNK_SIZE);
-        if (!engine_) [[unlikely]] return is_tile_free_by_table(tile_chunk, x, y);
+        if (!kEngine && !engine_) [[unlikely]] return is_tile_free_by_table(tile_chunk, x, y);
         const Tile& tile =
             tile_chunk.tiles.data()[x / CELLS_PER_TILE + y / CELLS_PER_TILE * TILE_CHUNK_SIZE];
         return tile_allows_material_in(OwnChunkTiles{&tile_chunk, &tiles_}, &tile,
@@ -217,6 +221,31 @@ private:
     bool engine_ = false;
     uint64_t light_multiplier_ = 1;
     int light_shift_ = -1;  // the light-cell conversion as a shift, -1 when it is none
+};
+
+// The resolved table of a caller that has found it to hold the engine's own callbacks (a
+// task's own-chunk access): the same reports and tests, without asking the table each time.
+class EngineStepCallbacks {
+public:
+    explicit EngineStepCallbacks(const ResolvedStepCallbacks& step) : step_(step) {}
+
+    static constexpr bool engine() { return true; }
+
+    template <class... Args>
+    [[gnu::always_inline]] void report_write(Args&&... args) const {
+        step_.report_write<true>(std::forward<Args>(args)...);
+    }
+    template <class... Args>
+    [[gnu::always_inline]] void report_swap(Args&&... args) const {
+        step_.report_swap<true>(std::forward<Args>(args)...);
+    }
+    [[gnu::always_inline]] bool is_own_tile_free(const TileChunkView& tile_chunk, uint64_t x,
+                                                 uint64_t y) const {
+        return step_.is_own_tile_free<true>(tile_chunk, x, y);
+    }
+
+private:
+    const ResolvedStepCallbacks& step_;
 };
 
 }  // namespace duskmire

@@ -46,8 +46,8 @@ public:
           dirty_(dirty),
           rng_(rng),
           own_marks_{dirty, dirty.frame_of_chunk(chunk.origin_x, chunk.origin_y)},
-          inner_x_(inner_span(chunk, own_marks_.frame.first_x)),
-          inner_y_(inner_span(chunk, own_marks_.frame.first_y)) {
+          inner_x_(inner_span(chunk, own_marks_.frame.first_x, step_.engine())),
+          inner_y_(inner_span(chunk, own_marks_.frame.first_y, step_.engine())) {
         for (int32_t dy = -1; dy <= 1; ++dy) {
             for (int32_t dx = -1; dx <= 1; ++dx) {
                 near_[(dy + 1) * 3 + dx + 1] =
@@ -81,9 +81,10 @@ public:
 
     // Whether every cell that the rule of own cell (x, y) may touch, up to `kRuleReach` cells
     // away in each direction, lies in the own chunk (and the chunk holds all its cells and
-    // tiles) and in the task's dirty-grid block. The cells of the task's region always lie
-    // deep inside its block; the test keeps the own-chunk access from marking outside it all
-    // the same.
+    // tiles) and in the task's dirty-grid block, and the step's table holds the engine's own
+    // callbacks (which the own-chunk access runs without asking). The cells of the task's
+    // region always lie deep inside its block; the test keeps the own-chunk access from marking
+    // outside it all the same.
     static constexpr uint64_t kRuleReach = 3;
     bool reaches_only_own_chunk(uint64_t x, uint64_t y) const {
         // A cell before a span's first wraps to a huge offset. One branch for both axes.
@@ -97,13 +98,13 @@ public:
     template <CellReach kReach = CellReach::AnyChunk>
     [[gnu::always_inline]] OptionalMaterial get_material(int64_t wx, int64_t wy) const {
         const Place place = place_of<kReach>(wx, wy);
-        if (place.view == nullptr) return OptionalMaterial::none();
+        if (missing<kReach>(place)) return OptionalMaterial::none();
         return cell_optional_material(place.view->template at<index_of(kReach)>(place.x, place.y));
     }
 
     template <CellReach kReach = CellReach::AnyChunk>
     [[gnu::always_inline]] void set_material_here(uint64_t x, uint64_t y, Material material) {
-        chunk_.set_record<index_of(kReach)>(step_, marks<kReach>(), x, y,
+        chunk_.set_record<index_of(kReach)>(step<kReach>(), marks<kReach>(), x, y,
                                             make_cell(material, UpdateState::AlreadyUpdated));
     }
 
@@ -111,7 +112,7 @@ public:
     [[gnu::always_inline]] bool swap_here_with(uint64_t x, uint64_t y, int64_t tx, int64_t ty) {
         const Place target = place_of<kReach>(tx, ty);
         if (target.view == &chunk_) [[likely]] {
-            return chunk_.swap<index_of(kReach)>(step_, marks<kReach>(), {x, y},
+            return chunk_.swap<index_of(kReach)>(step<kReach>(), marks<kReach>(), {x, y},
                                                  {target.x, target.y});
         }
         if (target.view == nullptr) return false;
@@ -127,8 +128,8 @@ public:
         const Place target = place_of<kReach>(tx, ty);
         if (target.view == &chunk_) [[likely]] {
             chunk_.set_record_and_swap<index_of(kReach)>(
-                step_, marks<kReach>(), {x, y}, make_cell(material, UpdateState::AlreadyUpdated),
-                {target.x, target.y});
+                step<kReach>(), marks<kReach>(), {x, y},
+                make_cell(material, UpdateState::AlreadyUpdated), {target.x, target.y});
             return;
         }
         set_material_here<kReach>(x, y, material);
@@ -140,8 +141,8 @@ public:
         const Place first = place_of<kReach>(x1, y1);
         const Place second = place_of<kReach>(x2, y2);
         if (first.view == &chunk_ && second.view == &chunk_) {
-            return chunk_.swap<index_of(kReach)>(step_, marks<kReach>(), {first.x, first.y},
-                                                 {second.x, second.y});
+            return chunk_.swap<index_of(kReach)>(step<kReach>(), marks<kReach>(),
+                                                 {first.x, first.y}, {second.x, second.y});
         }
         if (first.view == nullptr || second.view == nullptr) return false;
         const Cell record2 = second.view->take_material(step_, second.x, second.y);
@@ -153,15 +154,15 @@ public:
 
     template <CellReach kReach = CellReach::AnyChunk>
     Cell take_material_here(uint64_t x, uint64_t y) {
-        return chunk_.take_material<index_of(kReach)>(step_, x, y);
+        return chunk_.take_material<index_of(kReach)>(step<kReach>(), x, y);
     }
 
     template <CellReach kReach = CellReach::AnyChunk>
     [[gnu::always_inline]] bool set_material_at(int64_t wx, int64_t wy, Material material) {
         const Place place = place_of<kReach>(wx, wy);
-        if (place.view == nullptr) return false;
+        if (missing<kReach>(place)) return false;
         place.view->template set_record<index_of(kReach)>(
-            step_, marks<kReach>(), place.x, place.y,
+            step<kReach>(), marks<kReach>(), place.x, place.y,
             make_cell(material, UpdateState::AlreadyUpdated));
         return true;
     }
@@ -169,8 +170,9 @@ public:
     template <CellReach kReach = CellReach::AnyChunk>
     Cell take_material_at(int64_t wx, int64_t wy) {
         const Place place = place_of<kReach>(wx, wy);
-        if (place.view == nullptr) return EMPTY_CELL;
-        return place.view->template take_material<index_of(kReach)>(step_, place.x, place.y);
+        if (missing<kReach>(place)) return EMPTY_CELL;
+        return place.view->template take_material<index_of(kReach)>(step<kReach>(), place.x,
+                                                                    place.y);
     }
 
     WorldMaterialPosition chunk_origin() const { return {chunk_.origin_x, chunk_.origin_y}; }
@@ -178,8 +180,9 @@ public:
     template <CellReach kReach = CellReach::AnyChunk>
     [[gnu::always_inline]] bool is_occupied(int64_t wx, int64_t wy) const {
         const Place place = place_of<kReach>(wx, wy);
-        if (place.view == nullptr) return true;  // the world's edge is a wall
-        return place.view->template is_occupied<index_of(kReach)>(step_, place.x, place.y);
+        if (missing<kReach>(place)) return true;  // the world's edge is a wall
+        return place.view->template is_occupied<index_of(kReach)>(step<kReach>(), place.x,
+                                                                  place.y);
     }
 
     ChaCha12Rng& rng() { return rng_; }
@@ -221,6 +224,23 @@ private:
         } else {
             return dirty_;
         }
+    }
+
+    // The step table as the operations of `kReach` see it: the own-chunk access exists only for
+    // the engine's own callbacks.
+    template <CellReach kReach>
+    [[gnu::always_inline]] decltype(auto) step() const {
+        if constexpr (kReach == CellReach::OwnChunk) {
+            return EngineStepCallbacks(step_);
+        } else {
+            return (step_);
+        }
+    }
+
+    // Whether a place's chunk is missing; the own-chunk access's never is.
+    template <CellReach kReach>
+    [[gnu::always_inline]] static bool missing(const Place& place) {
+        return kReach == CellReach::AnyChunk && place.view == nullptr;
     }
 
     template <CellReach kReach>
@@ -290,14 +310,15 @@ private:
     BlockCellMarks own_marks_;
     // The own cells whose rules reach only cells of the own chunk inside the grid's block, per
     // axis: `size` cells from `first`. None unless the own view holds all of its chunk's cells
-    // and its tile chunk all of its tiles (the step's views always do; checked once).
+    // and its tile chunk all of its tiles (the step's views always do; checked once), and the
+    // table is the engine's.
     struct Span {
         uint64_t first = 0;
         uint64_t size = 0;
     };
-    static Span inner_span(const MaterialChunkView& chunk, int64_t block_first) {
+    static Span inner_span(const MaterialChunkView& chunk, int64_t block_first, bool engine) {
         constexpr size_t kChunkTiles = static_cast<size_t>(TILE_CHUNK_SIZE * TILE_CHUNK_SIZE);
-        if (chunk.cell_count < kChunkCells || chunk.tile_chunk == nullptr ||
+        if (!engine || chunk.cell_count < kChunkCells || chunk.tile_chunk == nullptr ||
             chunk.tile_chunk->tile_count < kChunkTiles) {
             return {};
         }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "engine/fullness_map.h"
 #include "engine/material_chunks/rules/gas_rules.h"
 #include "engine/material_chunks/rules/liquid_rules.h"
 #include "engine/material_kind.h"
@@ -195,6 +198,7 @@ TEST_F(UnsafeMaterialChunkTest, ScanReadOutOfBoundsIsFatal) {
 
 // The own-chunk access records its cells by chunk-local cell, without a bounds test: every
 // cell it reaches must lie in the chunk and in the grid's block (576 cells from its origin).
+// It runs the engine's callbacks without asking the table, so another table never gets it.
 TEST_F(UnsafeMaterialChunkTest, OwnChunkCellsOnlyWhereEveryReachedCellIsInTheChunkAndBlock) {
     struct Case {
         uint64_t x, y;
@@ -202,7 +206,7 @@ TEST_F(UnsafeMaterialChunkTest, OwnChunkCellsOnlyWhereEveryReachedCellIsInTheChu
     };
     {
         SCOPED_TRACE("block from (448, 448): the chunk's edges bound it");
-        RuleBench b(sim, {0, 0}, 448, 448, 1, recording_table());
+        RuleBench b(sim, {0, 0}, 448, 448, 1, make_step_callbacks(fullness));
         for (const Case& c : {Case{1020, 1020, true}, Case{451, 451, true}, Case{800, 800, true},
                               Case{1021, 800, false}, Case{800, 1021, false},
                               Case{450, 800, false}, Case{800, 450, false},
@@ -213,7 +217,7 @@ TEST_F(UnsafeMaterialChunkTest, OwnChunkCellsOnlyWhereEveryReachedCellIsInTheChu
     }
     {
         SCOPED_TRACE("block from (-64, -64): the chunk's edge and the block's end bound it");
-        RuleBench b = bench();
+        RuleBench b(sim, {0, 0}, -64, -64, 1, make_step_callbacks(fullness));
         for (const Case& c : {Case{3, 3, true}, Case{508, 508, true}, Case{300, 300, true},
                               Case{2, 300, false}, Case{300, 2, false}, Case{509, 300, false},
                               Case{300, 509, false}, Case{0, 0, false}, Case{1020, 1020, false}}) {
@@ -224,18 +228,28 @@ TEST_F(UnsafeMaterialChunkTest, OwnChunkCellsOnlyWhereEveryReachedCellIsInTheChu
     {
         SCOPED_TRACE("a chunk without tiles: its tile tests go through the whole view");
         sim.world().materials.chunks.insert({3, 0}, MaterialChunk(3, 0));
-        RuleBench b(sim, {3, 0}, 3 * 1024 - 64, -64, 1, recording_table());
+        RuleBench b(sim, {3, 0}, 3 * 1024 - 64, -64, 1, make_step_callbacks(fullness));
         EXPECT_FALSE(b.access().reaches_only_own_chunk(100, 100));
+    }
+    {
+        SCOPED_TRACE("a table with other listeners: every cell goes through the whole view");
+        RuleBench b = bench();
+        for (const Case& c : {Case{3, 3, false}, Case{300, 300, false}, Case{508, 508, false}}) {
+            EXPECT_EQ(b.access().reaches_only_own_chunk(c.x, c.y), c.own_only)
+                << "(" << c.x << ", " << c.y << ")";
+        }
     }
 }
 
 // A mixed patch of liquids, methane, grains, stone and gaps around a dirt block and a stone
 // block, run cell by cell, in scan order, through the liquid and methane rules with the task's
-// access or with its own-chunk access.
+// access or with its own-chunk access, under the engine's callbacks (the only ones the
+// own-chunk access runs): what they leave in the chunk's fullness grid and in the blocks'
+// masks stands for the notifications.
 struct PatchRun {
     std::vector<Cell> cells;
     std::vector<UpdateRegion> records;
-    std::vector<Event> events;
+    std::vector<FullnessCell> light_cells;
     uint64_t next_draw = 0;
     std::vector<Tile> block_tiles;  // the block's tile and the one below it, in world order
 };
@@ -267,11 +281,12 @@ PatchRun run_patch(bool own_chunk_cells, uint32_t tick, ChunkPosition chunk) {
     sim.set_block(TileKind::Stone, ox / 8 + 5, oy / 8 + 6);
 
     PatchRun run;
-    recorded_events = &run.events;
-    FullnessView fullness;
-    StepCallbacks table = make_step_callbacks(fullness);
-    table.on_material_set = record_set;
-    table.on_cell_changed = record_change;
+    constexpr uint64_t kLightMultiplier = 2;
+    FullnessMap grids;
+    grids.insert(chunk, FullnessGrid(fullness_side(kLightMultiplier), chunk.x, chunk.y));
+    FullnessView fullness = grids.view();
+    fullness.light_multiplier = kLightMultiplier;
+    const StepCallbacks table = make_step_callbacks(fullness);
     {
         RuleBench b(sim, chunk, ox - 64, oy - 64, 1, table);
         UnsafeMaterialChunk::OwnChunkCells own = b.access().own_chunk_cells();
@@ -305,7 +320,7 @@ PatchRun run_patch(bool own_chunk_cells, uint32_t tick, ChunkPosition chunk) {
         run.next_draw = b.rng().next_u64();
         run.block_tiles = {b.tile(ox / 8 + 5, oy / 8 + 5), b.tile(ox / 8 + 5, oy / 8 + 6)};
     }
-    recorded_events = nullptr;
+    run.light_cells = grids.get(chunk)->cells;
     for (int64_t y = oy + kFirst - 4; y <= oy + kLast + 4; ++y) {
         for (int64_t x = ox + kFirst - 4; x <= ox + kLast + 4; ++x) {
             run.cells.push_back(sim.cell(x, y));
@@ -322,15 +337,11 @@ TEST(OwnChunkCells, LiquidAndMethaneRulesDoWhatTheyDoThroughTheTaskAccess) {
             SCOPED_TRACE("chunk " + to_string(chunk) + ", tick " + std::to_string(tick));
             const PatchRun through_task = run_patch(false, tick, chunk);
             const PatchRun through_own = run_patch(true, tick, chunk);
-            EXPECT_GT(through_task.events.size(), 100u);
-            ASSERT_EQ(through_own.events.size(), through_task.events.size());
-            for (size_t i = 0; i < through_task.events.size(); ++i) {
-                const Event& a = through_own.events[i];
-                const Event& b = through_task.events[i];
-                EXPECT_EQ((std::tuple{a.is_change, a.local_x, a.local_y, a.change}),
-                          (std::tuple{b.is_change, b.local_x, b.local_y, b.change}))
-                    << "notification " << i;
-            }
+            const auto touched = std::count_if(
+                through_task.light_cells.begin(), through_task.light_cells.end(),
+                [](const FullnessCell& cell) { return cell != FullnessCell{}; });
+            EXPECT_GT(touched, 50);
+            EXPECT_EQ(through_own.light_cells, through_task.light_cells);
             EXPECT_EQ(through_own.cells, through_task.cells);
             EXPECT_EQ(through_own.records, through_task.records);
             EXPECT_EQ(through_own.next_draw, through_task.next_draw);
