@@ -77,9 +77,10 @@ template <class Access>
 template <class Access>
 [[gnu::always_inline]] inline void update_cell(Access& access, uint64_t x, uint64_t y, Cell cell,
                                                uint32_t tick, bool in_own_chunk = false) {
-    const uint8_t byte1 = cell_byte1(cell);
-    const uint8_t byte2 = cell_byte2(cell);
-    const FlowDirection flow = byte1 != 0 ? FlowDirection::Right : FlowDirection::Left;
+    // The payload is read in the cases that use it, so that a cell pays only for its own.
+    const auto flow = [cell] {
+        return cell_byte1(cell) != 0 ? FlowDirection::Right : FlowDirection::Left;
+    };
     switch (cell_tag(cell)) {
         case MaterialTag::Sand1:
         case MaterialTag::Sand2:
@@ -88,20 +89,24 @@ template <class Access>
         case MaterialTag::Dirt2:
         case MaterialTag::Dirt3: rules::update_granular(access, x, y); break;
         case MaterialTag::Water:
-            run_liquid<MaterialTag::Water>(access, x, y, flow, tick, in_own_chunk);
+            run_liquid<MaterialTag::Water>(access, x, y, flow(), tick, in_own_chunk);
             break;
         case MaterialTag::Methane:
-            run_methane(access, x, y, static_cast<int8_t>(byte1), tick, in_own_chunk);
+            run_methane(access, x, y, static_cast<int8_t>(cell_byte1(cell)), tick, in_own_chunk);
             break;
         case MaterialTag::Acid:
-            run_liquid<MaterialTag::Acid>(access, x, y, flow, tick, in_own_chunk);
+            run_liquid<MaterialTag::Acid>(access, x, y, flow(), tick, in_own_chunk);
             break;
-        case MaterialTag::Fire: rules::update_fire(access, x, y, byte1, byte2); break;
+        case MaterialTag::Fire:
+            rules::update_fire(access, x, y, cell_byte1(cell), cell_byte2(cell));
+            break;
         case MaterialTag::FireSpark:
-            rules::update_fire_spark(access, x, y, static_cast<int8_t>(byte1), byte2, tick);
+            rules::update_fire_spark(access, x, y, static_cast<int8_t>(cell_byte1(cell)),
+                                     cell_byte2(cell), tick);
             break;
         case MaterialTag::Smoke:
-            rules::update_smoke(access, x, y, static_cast<int8_t>(byte1), byte2, tick);
+            rules::update_smoke(access, x, y, static_cast<int8_t>(cell_byte1(cell)),
+                                cell_byte2(cell), tick);
             break;
         case MaterialTag::Stone:
         case MaterialTag::MaskKeep:
