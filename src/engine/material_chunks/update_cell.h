@@ -18,57 +18,54 @@ namespace duskmire {
 template <class Access>
 concept HasOwnChunkCells = requires(Access& access) { access.own_chunk_cells(); };
 
-// The rule of a liquid (`Water` or `Acid`).
-template <MaterialTag kLiquid, class Cells>
-[[gnu::always_inline]] inline void run_liquid_rule(Cells& cells, uint64_t x, uint64_t y,
-                                                   FlowDirection flow, uint32_t tick) {
-    static_assert(kLiquid == MaterialTag::Water || kLiquid == MaterialTag::Acid);
-    if constexpr (kLiquid == MaterialTag::Water) {
+// The rules that `run_with_suited_access` runs, as types whose `run` takes any cell access.
+// The liquids' rules are inlined into their runner; methane's stays a call of its own, which
+// measured cheaper for its common rewrite than inlining it.
+struct WaterRule {
+    template <class Cells>
+    [[gnu::always_inline]] static void run(Cells& cells, uint64_t x, uint64_t y,
+                                           FlowDirection flow, uint32_t tick) {
         rules::update_water(cells, x, y, flow, tick);
-    } else {
+    }
+};
+struct AcidRule {
+    template <class Cells>
+    [[gnu::always_inline]] static void run(Cells& cells, uint64_t x, uint64_t y,
+                                           FlowDirection flow, uint32_t tick) {
         rules::update_acid(cells, x, y, flow, tick);
     }
+};
+struct MethaneRule {
+    template <class Cells>
+    static void run(Cells& cells, uint64_t x, uint64_t y, int8_t direction, uint32_t tick) {
+        rules::update_methane(cells, x, y, direction, tick);
+    }
+};
+
+// A rule through the access itself, for the few cells near a chunk's edge: kept apart from the
+// own-chunk version, so that the busy one's code stays compact.
+template <class Rule, class Access, class Payload>
+[[gnu::noinline]] void run_near_edge(Access& access, uint64_t x, uint64_t y, Payload payload,
+                                     uint32_t tick) {
+    Rule::run(access, x, y, payload, tick);
 }
 
-// A liquid's rule through the access itself, for the few cells near a chunk's edge: kept apart
-// from the own-chunk version, so that the busy one's code stays compact.
-template <MaterialTag kLiquid, class Access>
-[[gnu::noinline]] void run_liquid_near_edge(Access& access, uint64_t x, uint64_t y,
-                                            FlowDirection flow, uint32_t tick) {
-    run_liquid_rule<kLiquid>(access, x, y, flow, tick);
-}
-
-// The liquid rules, the busiest ones, with the cell access that suits own cell (x, y): when
-// everything the rule reaches lies in the own chunk, which holds for most cells, one that
-// resolves no chunk and checks no index; else the access itself. `in_own_chunk` says that the
-// scan has found this so for its whole rectangle. Each liquid's copy is out of line, so that
-// the dispatch stays a switch of calls.
-template <MaterialTag kLiquid, class Access>
-[[gnu::noinline]] void run_liquid(Access& access, uint64_t x, uint64_t y, FlowDirection flow,
-                                  uint32_t tick, bool in_own_chunk) {
+// Runs `Rule` with the cell access that suits own cell (x, y): when everything the rule
+// reaches lies in the own chunk, which holds for most cells, one that resolves no chunk and
+// checks no index; else the access itself. `in_own_chunk` says that the scan has found this so
+// for its whole rectangle. For the busiest rules (the liquids and methane), each out of line,
+// so that the dispatch stays a switch of calls.
+template <class Rule, class Access, class Payload>
+[[gnu::noinline]] void run_with_suited_access(Access& access, uint64_t x, uint64_t y,
+                                              Payload payload, uint32_t tick, bool in_own_chunk) {
     if constexpr (HasOwnChunkCells<Access>) {
         if (in_own_chunk || access.reaches_only_own_chunk(x, y)) [[likely]] {
             auto own = access.own_chunk_cells();
-            run_liquid_rule<kLiquid>(own, x, y, flow, tick);
+            Rule::run(own, x, y, payload, tick);
             return;
         }
     }
-    run_liquid_near_edge<kLiquid>(access, x, y, flow, tick);
-}
-
-// Methane, whose reach is one cell, with the own-chunk access where it can. Out of line, so
-// that the liquid scenes' dispatch keeps its code.
-template <class Access>
-[[gnu::noinline]] void run_methane(Access& access, uint64_t x, uint64_t y, int8_t direction,
-                                   uint32_t tick, bool in_own_chunk) {
-    if constexpr (HasOwnChunkCells<Access>) {
-        if (in_own_chunk || access.reaches_only_own_chunk(x, y)) [[likely]] {
-            auto own = access.own_chunk_cells();
-            rules::update_methane(own, x, y, direction, tick);
-            return;
-        }
-    }
-    rules::update_methane(access, x, y, direction, tick);
+    run_near_edge<Rule>(access, x, y, payload, tick);
 }
 
 // Runs the rule of one cell that has not been updated this step. Inline in the scan, so that a
@@ -89,13 +86,15 @@ template <class Access>
         case MaterialTag::Dirt2:
         case MaterialTag::Dirt3: rules::update_granular(access, x, y); break;
         case MaterialTag::Water:
-            run_liquid<MaterialTag::Water>(access, x, y, flow(), tick, in_own_chunk);
+            run_with_suited_access<WaterRule>(access, x, y, flow(), tick, in_own_chunk);
             break;
         case MaterialTag::Methane:
-            run_methane(access, x, y, static_cast<int8_t>(cell_byte1(cell)), tick, in_own_chunk);
+            run_with_suited_access<MethaneRule>(access, x, y,
+                                                static_cast<int8_t>(cell_byte1(cell)), tick,
+                                                in_own_chunk);
             break;
         case MaterialTag::Acid:
-            run_liquid<MaterialTag::Acid>(access, x, y, flow(), tick, in_own_chunk);
+            run_with_suited_access<AcidRule>(access, x, y, flow(), tick, in_own_chunk);
             break;
         case MaterialTag::Fire:
             rules::update_fire(access, x, y, cell_byte1(cell), cell_byte2(cell));
