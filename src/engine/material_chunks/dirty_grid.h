@@ -94,30 +94,31 @@ private:
     static constexpr uint64_t kTenBitLanes = MAX_LOCAL_CELL | MAX_LOCAL_CELL << 16;
     static_assert(MAX_LOCAL_CELL == 0x3FF, "a local cell is ten bits");
 
-    static uint64_t lanewise_min(uint64_t a, uint64_t b) {
-#if defined(__SSE2__)
-        const __m128i min = _mm_min_epi16(_mm_cvtsi64_si128(static_cast<long long>(a)),
-                                          _mm_cvtsi64_si128(static_cast<long long>(b)));
-        return static_cast<uint64_t>(_mm_cvtsi128_si64(min));
-#else
-        uint64_t min = 0;
-        for (int shift = 0; shift < 64; shift += 16) {
-            min |= std::min((a >> shift) & 0xFFFF, (b >> shift) & 0xFFFF) << shift;
-        }
-        return min;
-#endif
-    }
-
     static constexpr int64_t floor_div(int64_t offset) { return offset >> 6; }  // by 64
 
     // Widens record `index` by the chunk-local cell (x, y), both below 1024.
     [[gnu::always_inline]] void widen(int64_t index, uint64_t x, uint64_t y) {
         // The lanes (x, y, 1023 - x, 1023 - y): with both below 1024, 1023 - v is v with its
         // ten bits flipped.
+        uint64_t& packed = packed_[index];
+#if defined(__SSE2__)
+        // Built in a vector register: (x, y) in the low half, copied to the high half and
+        // flipped there.
+        __m128i cell = _mm_insert_epi16(_mm_cvtsi32_si128(static_cast<int>(x)),
+                                        static_cast<int>(y), 1);
+        cell = _mm_shuffle_epi32(cell, 0);
+        cell = _mm_xor_si128(cell, _mm_set_epi32(0, 0, static_cast<int>(kTenBitLanes), 0));
+        __m128i* const record = reinterpret_cast<__m128i*>(&packed);
+        _mm_storel_epi64(record, _mm_min_epi16(_mm_loadl_epi64(record), cell));
+#else
         const uint64_t low = x | y << 16;
         const uint64_t cell = low | (low ^ kTenBitLanes) << 32;
-        uint64_t& packed = packed_[index];
-        packed = lanewise_min(packed, cell);
+        uint64_t min = 0;
+        for (int shift = 0; shift < 64; shift += 16) {
+            min |= std::min((packed >> shift) & 0xFFFF, (cell >> shift) & 0xFFFF) << shift;
+        }
+        packed = min;
+#endif
     }
 
     // Record (col, row) at col + 9 * row, as four 16-bit lanes from the lowest: min_x, min_y,
