@@ -42,6 +42,7 @@ struct MaterialChunkView {
     explicit MaterialChunkView(MaterialChunk& chunk);
 
     Cell cell(uint64_t x, uint64_t y) const { return at(x, y); }
+    WorldMaterialPosition origin() const { return {origin_x, origin_y}; }
     WorldMaterialPosition world_position(uint64_t x, uint64_t y) const {
         return ChunkMaterialPosition{x, y}.to_world_material_position({origin_x, origin_y});
     }
@@ -148,7 +149,7 @@ template <CellIndex kIndex, class Marks, class Step>
     const Cell previous = cell;
     cell = record;
     const WorldMaterialPosition world = world_of<kIndex>(x, y);
-    step.report_write(chunk_x, chunk_y, fullness_grid, x, y, world, previous, record);
+    step.report_write(chunk_x, chunk_y, fullness_grid, origin(), x, y, previous, record);
     record_cell(dirty, world.x, world.y, x, y);
 }
 
@@ -158,8 +159,7 @@ inline Cell MaterialChunkView::take_material(const Step& step, uint64_t x,
     Cell& cell = at<kIndex>(x, y);
     const Cell previous = cell;
     cell = EMPTY_CELL;
-    step.report_write(chunk_x, chunk_y, fullness_grid, x, y, world_of<kIndex>(x, y), previous,
-                      EMPTY_CELL);
+    step.report_write(chunk_x, chunk_y, fullness_grid, origin(), x, y, previous, EMPTY_CELL);
     return cell_is_empty(previous) ? EMPTY_CELL : previous;
 }
 
@@ -182,7 +182,7 @@ template <CellIndex kIndex, class Marks, class Step>
     const Cell old_b = exchange<kIndex>(a, old_a, b);
     const WorldMaterialPosition world_a = world_of<kIndex>(a.x, a.y);
     const WorldMaterialPosition world_b = world_of<kIndex>(b.x, b.y);
-    step.report_swap(chunk_x, chunk_y, fullness_grid, a, world_a, old_a, b, world_b, old_b);
+    step.report_swap(chunk_x, chunk_y, fullness_grid, origin(), a, old_a, b, old_b);
     // As `mark_updated`, with the cells and world positions already at hand; both moved
     // materials are AlreadyUpdated already.
     if (cell_has_material(old_b)) record_cell(dirty, world_a.x, world_a.y, a.x, a.y);
@@ -203,8 +203,8 @@ template <CellIndex kIndex, class Marks, class Step>
     const Cell old_b = exchange<kIndex>(a, record, b);
     const WorldMaterialPosition world_a = world_of<kIndex>(a.x, a.y);
     const WorldMaterialPosition world_b = world_of<kIndex>(b.x, b.y);
-    step.report_write(chunk_x, chunk_y, fullness_grid, a.x, a.y, world_a, old_a, record);
-    step.report_swap(chunk_x, chunk_y, fullness_grid, a, world_a, record, b, world_b, old_b);
+    step.report_write(chunk_x, chunk_y, fullness_grid, origin(), a.x, a.y, old_a, record);
+    step.report_swap(chunk_x, chunk_y, fullness_grid, origin(), a, record, b, old_b);
     // `set_record` records a; the swap records b when the record holds a material (and a again
     // when b held one).
     record_cell(dirty, world_a.x, world_a.y, a.x, a.y);

@@ -96,22 +96,26 @@ public:
         return table_.fullness->grids.get(ChunkPosition{chunk_x, chunk_y});
     }
 
-    // One cell of chunk (chunk_x, chunk_y) went from `old_cell` to `new_cell`: `on_material_set`,
-    // then `on_cell_changed`. `grid` is the chunk's fullness grid as the step looked it up, none
-    // to look it up here. `kEngine`: the caller knows that the table holds the engine's callbacks.
+    // One cell (x, y) of chunk (chunk_x, chunk_y), whose first cell is world cell `origin`, went
+    // from `old_cell` to `new_cell`: `on_material_set`, then `on_cell_changed`. `grid` is the
+    // chunk's fullness grid as the step looked it up, none to look it up here. `kEngine`: the
+    // caller knows that the table holds the engine's callbacks. World cells are worked out only
+    // on the paths that need them.
     template <bool kEngine = false>
     [[gnu::always_inline]] void report_write(int32_t chunk_x, int32_t chunk_y,
-                                             const FullnessGridView* grid, uint64_t x, uint64_t y,
-                                             WorldMaterialPosition world, Cell old_cell,
-                                             Cell new_cell) const {
+                                             const FullnessGridView* grid,
+                                             WorldMaterialPosition origin, uint64_t x, uint64_t y,
+                                             Cell old_cell, Cell new_cell) const {
         if (!kEngine && !engine_) [[unlikely]] {
-            call_write(chunk_x, chunk_y, x, y, world, old_cell, new_cell);
+            call_write(chunk_x, chunk_y, x, y, world_of(origin, x, y), old_cell, new_cell);
             return;
         }
         const uint8_t old_tag = cell_optional_tag(old_cell);
         const uint8_t new_tag = cell_optional_tag(new_cell);
         if (old_tag == new_tag) return;
-        if (is_mask_tag(old_tag)) [[unlikely]] count_down_mask_at(world, old_cell, new_cell);
+        if (is_mask_tag(old_tag)) [[unlikely]] {
+            count_down_mask_at(world_of(origin, x, y), old_cell, new_cell);
+        }
         if (grid == nullptr) grid = fullness_grid(chunk_x, chunk_y);
         if (grid == nullptr) return;
         const LightCellPosition light = light_cell(x, y);
@@ -122,19 +126,24 @@ public:
     // `on_material_set` for a and b, then `on_cell_changed` for a and b.
     template <bool kEngine = false>
     [[gnu::always_inline]] void report_swap(int32_t chunk_x, int32_t chunk_y,
-                                            const FullnessGridView* grid, ChunkMaterialPosition a,
-                                            WorldMaterialPosition world_a, Cell old_a,
-                                            ChunkMaterialPosition b, WorldMaterialPosition world_b,
+                                            const FullnessGridView* grid,
+                                            WorldMaterialPosition origin, ChunkMaterialPosition a,
+                                            Cell old_a, ChunkMaterialPosition b,
                                             Cell old_b) const {
         if (!kEngine && !engine_) [[unlikely]] {
-            call_swap(chunk_x, chunk_y, a, world_a, old_a, b, world_b, old_b);
+            call_swap(chunk_x, chunk_y, a, world_of(origin, a.x, a.y), old_a, b,
+                      world_of(origin, b.x, b.y), old_b);
             return;
         }
         const uint8_t tag_a = cell_optional_tag(old_a);
         const uint8_t tag_b = cell_optional_tag(old_b);
         if (tag_a == tag_b) return;
-        if (is_mask_tag(tag_a)) [[unlikely]] count_down_mask_at(world_a, old_a, old_b);
-        if (is_mask_tag(tag_b)) [[unlikely]] count_down_mask_at(world_b, old_b, old_a);
+        if (is_mask_tag(tag_a)) [[unlikely]] {
+            count_down_mask_at(world_of(origin, a.x, a.y), old_a, old_b);
+        }
+        if (is_mask_tag(tag_b)) [[unlikely]] {
+            count_down_mask_at(world_of(origin, b.x, b.y), old_b, old_a);
+        }
         if (grid == nullptr) grid = fullness_grid(chunk_x, chunk_y);
         if (grid == nullptr) return;
         const LightCellPosition light_a = light_cell(a.x, a.y);
@@ -199,6 +208,10 @@ private:
                                world_a.y, change_a);
         table_.on_cell_changed(*table_.fullness, tiles_, chunk_x, chunk_y, b.x, b.y, world_b.x,
                                world_b.y, change_b);
+    }
+
+    static WorldMaterialPosition world_of(WorldMaterialPosition origin, uint64_t x, uint64_t y) {
+        return {origin.x + static_cast<int64_t>(x), origin.y + static_cast<int64_t>(y)};
     }
 
     // The mask bookkeeping acts only on changes that start from a mask material.
