@@ -78,8 +78,10 @@ struct MaterialChunkView {
     // `set_record` of `record` at a, then `swap` of a and b (another cell): the
     // record ends at b and b's content at a. With the engine's callbacks, in one pass over the
     // two cells, with the same cells, reports and records as the two operations.
-    template <CellIndex kIndex = CellIndex::Checked, class Marks = DirtyGrid,
-              class Step = ResolvedStepCallbacks>
+    // `kSameTagAtA`: a holds a material of the record's tag, a write the engine's callbacks
+    // ignore.
+    template <CellIndex kIndex = CellIndex::Checked, bool kSameTagAtA = false,
+              class Marks = DirtyGrid, class Step = ResolvedStepCallbacks>
     void set_record_and_swap(const Step& step, Marks& dirty,
                              ChunkMaterialPosition a, Cell record, ChunkMaterialPosition b) const;
 
@@ -190,7 +192,7 @@ template <CellIndex kIndex, class Marks, class Step>
     return true;
 }
 
-template <CellIndex kIndex, class Marks, class Step>
+template <CellIndex kIndex, bool kSameTagAtA, class Marks, class Step>
 [[gnu::always_inline]] inline void MaterialChunkView::set_record_and_swap(
     const Step& step, Marks& dirty, ChunkMaterialPosition a, Cell record,
     ChunkMaterialPosition b) const {
@@ -203,7 +205,9 @@ template <CellIndex kIndex, class Marks, class Step>
     const Cell old_b = exchange<kIndex>(a, record, b);
     const WorldMaterialPosition world_a = world_of<kIndex>(a.x, a.y);
     const WorldMaterialPosition world_b = world_of<kIndex>(b.x, b.y);
-    step.report_write(chunk_x, chunk_y, fullness_grid, origin(), a.x, a.y, old_a, record);
+    if constexpr (!kSameTagAtA) {
+        step.report_write(chunk_x, chunk_y, fullness_grid, origin(), a.x, a.y, old_a, record);
+    }
     step.report_swap(chunk_x, chunk_y, fullness_grid, origin(), a, record, b, old_b);
     // `set_record` records a; the swap records b when the record holds a material (and a again
     // when b held one).

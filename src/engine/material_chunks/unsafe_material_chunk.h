@@ -121,13 +121,14 @@ public:
     }
 
     // `set_material_here`, then `swap_here_with` a world cell other than the own one.
-    template <CellReach kReach = CellReach::AnyChunk>
+    // `kSameTag`: the own cell holds a material of `material`'s tag.
+    template <CellReach kReach = CellReach::AnyChunk, bool kSameTag = false>
     [[gnu::always_inline]] void set_material_here_and_swap(uint64_t x, uint64_t y,
                                                            Material material, int64_t tx,
                                                            int64_t ty) {
         const Place target = place_of<kReach>(tx, ty);
         if (target.view == &chunk_) [[likely]] {
-            chunk_.set_record_and_swap<index_of(kReach)>(
+            chunk_.set_record_and_swap<index_of(kReach), kSameTag>(
                 step<kReach>(), marks<kReach>(), {x, y},
                 make_cell(material, UpdateState::AlreadyUpdated), {target.x, target.y});
             return;
@@ -347,6 +348,19 @@ public:
     }
     [[gnu::always_inline]] void set_material_here(uint64_t x, uint64_t y, Material material) {
         task_.set_material_here<kReach>(x, y, material);
+    }
+    // `set_material_here` of an own cell that still holds a material of the same tag. The
+    // engine's callbacks track only tags, so such a write reports nothing: the cell is stored
+    // and recorded.
+    [[gnu::always_inline]] void rewrite_material_here(uint64_t x, uint64_t y, Material material) {
+        task_.chunk_.at<CellIndex::Proven>(x, y) = make_cell(material, UpdateState::AlreadyUpdated);
+        record_cell(task_.own_marks_, 0, 0, x, y);
+    }
+    // `set_material_here_and_swap` of such an own cell.
+    [[gnu::always_inline]] void rewrite_material_here_and_swap(uint64_t x, uint64_t y,
+                                                               Material material, int64_t tx,
+                                                               int64_t ty) {
+        task_.set_material_here_and_swap<kReach, true>(x, y, material, tx, ty);
     }
     [[gnu::always_inline]] bool swap_here_with(uint64_t x, uint64_t y, int64_t tx, int64_t ty) {
         return task_.swap_here_with<kReach>(x, y, tx, ty);

@@ -49,7 +49,8 @@ template <MaterialAccess Access>
 template <MaterialAccess Access>
 void update_methane(Access& access, uint64_t x, uint64_t y, int8_t direction, uint32_t tick) {
     if (top_bits(access.rng().next_u64(), 2) != 0b11) {
-        access.set_material_here(x, y, Material::methane({direction}));
+        // The own cell still holds the methane.
+        rewrite_material_here(access, x, y, Material::methane({direction}));
         return;
     }
     const std::optional<GasTarget> target = gas_target(access, direction, x, y, tick, 1);

@@ -77,11 +77,12 @@ template <MaterialAccess Access>
     return std::nullopt;
 }
 
-// Rewrites the own cell as `liquid` with the target's direction and moves it there.
+// Rewrites the own cell as `liquid` with the target's direction and moves it there. The own
+// cell still holds the liquid: the search for a target writes only other cells.
 template <MaterialAccess Access>
 [[gnu::always_inline]] inline void move_liquid(Access& access, uint64_t x, uint64_t y,
                                                MaterialTag liquid, const LiquidTarget& target) {
-    set_material_here_and_move(access, x, y,
+    set_material_here_and_move<true>(access, x, y,
                                Material{liquid, static_cast<uint8_t>(target.direction), 0},
                                target.cell);
 }

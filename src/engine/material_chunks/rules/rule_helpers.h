@@ -40,15 +40,39 @@ struct MoveTarget {
     WorldMaterialPosition cell;
 };
 
+// `set_material_here` of the own cell as `material` while it still holds a material of the same
+// tag (the rule's own, untouched since the scan read it): an access that knows such a write
+// changes nothing its listeners track skips the reports.
+template <class Access>
+[[gnu::always_inline]] inline void rewrite_material_here(Access& access, uint64_t x, uint64_t y,
+                                                         Material material) {
+    if constexpr (requires { access.rewrite_material_here(x, y, material); }) {
+        access.rewrite_material_here(x, y, material);
+    } else {
+        access.set_material_here(x, y, material);
+    }
+}
+
 // Rewrites the own cell as `material` and moves it to world cell `target`, unless that is the
 // own cell: `set_material_here`, then `swap_here_with`. The step's accesses do both in one pass
 // over the two cells.
-template <class Access>
+// With `kOwnUntouched`, the caller knows that the own cell still holds a material of
+// `material`'s tag (see `rewrite_material_here`).
+template <bool kOwnUntouched = false, class Access>
 [[gnu::always_inline]] inline void set_material_here_and_move(Access& access, uint64_t x,
                                                               uint64_t y, Material material,
                                                               const WorldMaterialPosition& target) {
     if (same_cell(target, world_cell(access.chunk_origin(), x, y))) {
-        access.set_material_here(x, y, material);
+        if constexpr (kOwnUntouched) {
+            rewrite_material_here(access, x, y, material);
+        } else {
+            access.set_material_here(x, y, material);
+        }
+    } else if constexpr (kOwnUntouched && requires {
+                             access.rewrite_material_here_and_swap(x, y, material, target.x,
+                                                                   target.y);
+                         }) {
+        access.rewrite_material_here_and_swap(x, y, material, target.x, target.y);
     } else if constexpr (requires {
                              access.set_material_here_and_swap(x, y, material, target.x, target.y);
                          }) {
