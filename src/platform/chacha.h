@@ -31,6 +31,9 @@ public:
         return blocks_[index_++];
     }
 
+    // Whether the next 64-bit draw comes from the words at hand, without making blocks.
+    bool has_buffered_u64() const { return index_ + 2 <= kBufferWords; }
+
     uint64_t next_u64() {
         const uint64_t low = next_u32();
         const uint64_t high = next_u32();

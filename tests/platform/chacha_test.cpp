@@ -47,6 +47,20 @@ TEST(ChaChaTest, A64BitDrawIsTwo32BitDrawsLowFirst) {
     }
 }
 
+TEST(ChaChaTest, KnowsWhetherTheNext64BitDrawIsAtHand) {
+    constexpr uint32_t kWords = ChaCha12Rng::kBufferWords;
+    ChaCha12Rng rng(7);
+    EXPECT_FALSE(rng.has_buffered_u64());  // no block made yet
+    rng.next_u32();
+    for (uint32_t used = 1; used < kWords; ++used) {
+        EXPECT_EQ(rng.has_buffered_u64(), used + 2 <= kWords) << used << " words used";
+        rng.next_u32();
+    }
+    EXPECT_FALSE(rng.has_buffered_u64());
+    rng.next_u32();
+    EXPECT_TRUE(rng.has_buffered_u64());
+}
+
 TEST(ChaChaTest, SeedingIsDeterministicAndSeedsDiffer) {
     ChaCha12Rng a(1251252);
     ChaCha12Rng b(1251252);

@@ -68,6 +68,34 @@ template <class Rule, class Access, class Payload>
     run_near_edge<Rule>(access, x, y, payload, tick);
 }
 
+// Methane's rise with the own-chunk access, out of line.
+template <class Access>
+[[gnu::noinline]] void rise_methane_in_own_chunk(Access& access, uint64_t x, uint64_t y,
+                                                 int8_t direction, uint32_t tick) {
+    auto own = access.own_chunk_cells();
+    rules::rise_methane(own, x, y, direction, tick);
+}
+
+// Methane. Three updates in four only rewrite the cell: where the own-chunk access serves and
+// the generator has the draw at hand, that runs here with no call and no stack frame; the rise
+// and every other case go on in calls that end this one.
+template <class Access>
+[[gnu::noinline]] void run_methane(Access& access, uint64_t x, uint64_t y, int8_t direction,
+                                   uint32_t tick, bool in_own_chunk) {
+    if constexpr (HasOwnChunkCells<Access>) {
+        if ((in_own_chunk || access.reaches_only_own_chunk(x, y)) &&
+            access.rng().has_buffered_u64()) [[likely]] {
+            if (rules::methane_rises(access.rng())) {
+                return rise_methane_in_own_chunk(access, x, y, direction, tick);
+            }
+            auto own = access.own_chunk_cells();
+            rules::rest_methane(own, x, y, direction);
+            return;
+        }
+    }
+    return run_with_suited_access<MethaneRule>(access, x, y, direction, tick, in_own_chunk);
+}
+
 // Runs the rule of one cell that has not been updated this step. Inline in the scan, so that a
 // cell costs one call, the one into its rule. `in_own_chunk`: every cell the rule may reach
 // is known to lie in the own chunk (see `reaches_only_own_chunk`).
@@ -89,9 +117,7 @@ template <class Access>
             run_with_suited_access<WaterRule>(access, x, y, flow(), tick, in_own_chunk);
             break;
         case MaterialTag::Methane:
-            run_with_suited_access<MethaneRule>(access, x, y,
-                                                static_cast<int8_t>(cell_byte1(cell)), tick,
-                                                in_own_chunk);
+            run_methane(access, x, y, static_cast<int8_t>(cell_byte1(cell)), tick, in_own_chunk);
             break;
         case MaterialTag::Acid:
             run_with_suited_access<AcidRule>(access, x, y, flow(), tick, in_own_chunk);

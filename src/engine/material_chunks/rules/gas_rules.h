@@ -44,15 +44,36 @@ template <MaterialAccess Access>
     set_material_here_and_move(access, x, y, material, target);
 }
 
-// Methane: rises one cell in about one update of four; otherwise it rewrites itself, which
-// keeps its region active.
+// Methane rises in about one update of four: the rule's first draw.
+template <class Rng>
+[[gnu::always_inline]] inline bool methane_rises(Rng& rng) {
+    return top_bits(rng.next_u64(), 2) == 0b11;
+}
+
+// Methane that does not rise rewrites itself, which keeps its region active. The own cell
+// still holds the methane.
+template <MaterialAccess Access>
+[[gnu::always_inline]] inline void rest_methane(Access& access, uint64_t x, uint64_t y,
+                                                int8_t direction) {
+    rewrite_material_here(access, x, y, Material::methane({direction}));
+}
+
+// Methane that rises: one cell up or aside, or it turns round, or it is only marked.
+template <MaterialAccess Access>
+void rise_methane(Access& access, uint64_t x, uint64_t y, int8_t direction, uint32_t tick);
+
+// Methane: rises one cell in about one update of four; otherwise it rewrites itself.
 template <MaterialAccess Access>
 void update_methane(Access& access, uint64_t x, uint64_t y, int8_t direction, uint32_t tick) {
-    if (top_bits(access.rng().next_u64(), 2) != 0b11) {
-        // The own cell still holds the methane.
-        rewrite_material_here(access, x, y, Material::methane({direction}));
-        return;
+    if (methane_rises(access.rng())) {
+        rise_methane(access, x, y, direction, tick);
+    } else {
+        rest_methane(access, x, y, direction);
     }
+}
+
+template <MaterialAccess Access>
+void rise_methane(Access& access, uint64_t x, uint64_t y, int8_t direction, uint32_t tick) {
     const std::optional<GasTarget> target = gas_target(access, direction, x, y, tick, 1);
     if (!target) {
         access.mark_updated_here(x, y);
