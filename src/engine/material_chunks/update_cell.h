@@ -19,8 +19,7 @@ template <class Access>
 concept HasOwnChunkCells = requires(Access& access) { access.own_chunk_cells(); };
 
 // The rules that `run_with_suited_access` runs, as types whose `run` takes any cell access.
-// The liquids' rules are inlined into their runner; methane's stays a call of its own, which
-// measured cheaper for its common rewrite than inlining it.
+// The liquids' rules are inlined into their runner; methane's stays a call of its own.
 struct WaterRule {
     template <class Cells>
     [[gnu::always_inline]] static void run(Cells& cells, uint64_t x, uint64_t y,
@@ -53,8 +52,8 @@ template <class Rule, class Access, class Payload>
 // Runs `Rule` with the cell access that suits own cell (x, y): when everything the rule
 // reaches lies in the own chunk, which holds for most cells, one that resolves no chunk and
 // checks no index; else the access itself. `in_own_chunk` says that the scan has found this so
-// for its whole rectangle. For the busiest rules (the liquids and methane), each out of line,
-// so that the dispatch stays a switch of calls.
+// for its whole rectangle. It runs the liquids, and methane where `run_methane`'s own path does
+// not serve; each copy is out of line, so that the dispatch stays a switch of calls.
 template <class Rule, class Access, class Payload>
 [[gnu::noinline]] void run_with_suited_access(Access& access, uint64_t x, uint64_t y,
                                               Payload payload, uint32_t tick, bool in_own_chunk) {
