@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <array>
-#include <cstring>
 #include <string>
+#include <utility>
 
 #include <tbb/blocked_range.h>
 #include <tbb/enumerable_thread_specific.h>
@@ -63,116 +62,17 @@ MaterialViewMap make_unsafe_chunks(MaterialChunkMap& chunks, const StepCallbacks
     return views;
 }
 
-namespace {
-
-// A filled cell keeps bytes 0 to 2 and gets state NotUpdatedYet (0); an empty one is kept.
-constexpr Cell reset_mark(Cell cell) {
-    const Cell keep = cell_state_byte(cell) == EMPTY_STATE_BYTE ? 0xFFFFFFFFu : 0x00FFFFFFu;
-    return cell & keep;
-}
-
-// Resets a run of cells, four at a time where the compiler offers vector types: the select is
-// branch-free, so mixed rows of water and air cost no mispredictions.
-void reset_marks_in_row(Cell* cells, size_t count) {
-    size_t i = 0;
-#if defined(__GNUC__)
-    using Lanes = uint32_t __attribute__((vector_size(16)));
-    const Lanes empty_state = {EMPTY_CELL, EMPTY_CELL, EMPTY_CELL, EMPTY_CELL};
-    const Lanes state_byte = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
-    const Lanes payload = {0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu};
-    for (; i + 4 <= count; i += 4) {
-        Lanes lanes;
-        std::memcpy(&lanes, cells + i, sizeof(lanes));
-        const Lanes is_empty = (lanes & state_byte) == empty_state;  // all ones where empty
-        lanes &= (payload | is_empty);
-        std::memcpy(cells + i, &lanes, sizeof(lanes));
-    }
-#endif
-    for (; i < count; ++i) cells[i] = reset_mark(cells[i]);
-}
-
-}  // namespace
-
-void reset_update_marks(const MaterialChunkView& view, const UpdateRegion& region,
-                        uint64_t first_row, uint64_t end_row) {
-    const ScanRectangle rect = grow_rectangle(region);
-    const uint64_t min_y = std::max(rect.min_y, first_row);
-    const uint64_t max_y = std::min(rect.max_y + 1, end_row);  // one past the last row
-    if (min_y >= max_y || rect.min_x > rect.max_x) return;
-    // One bounds check for the whole rectangle: its last cell is its largest index.
-    view.cells.get((max_y - 1) * MATERIAL_CHUNK_SIZE + rect.max_x);
-    Cell* const cells = view.cells.data();
-    const size_t width = rect.max_x - rect.min_x + 1;
-    for (uint64_t y = min_y; y < max_y; ++y) {
-        reset_marks_in_row(cells + y * MATERIAL_CHUNK_SIZE + rect.min_x, width);
-    }
-}
-
-void reset_update_marks(const MaterialChunkView& view, const UpdateRegion& region) {
-    reset_update_marks(view, region, 0, MATERIAL_CHUNK_SIZE);
-}
-
-namespace {
-
-// Resets the marks of every gathered region. The grown rectangles of neighbouring regions
-// overlap, so the work is split by chunk and band of 64 rows instead of by region: bands are
-// disjoint, and each band applies every rectangle of its chunk that reaches into it. The
-// result is the same as resetting region after region.
-void reset_gathered_marks(const std::vector<GatheredChunk>& gathered,
-                          const std::vector<const MaterialChunkView*>& views) {
-    struct Band {
-        size_t chunk = 0;
-        uint64_t first_row = 0;
-    };
-    std::vector<Band> bands;
-    size_t cells = 0;
-    for (size_t i = 0; i < gathered.size(); ++i) {
-        std::array<bool, REGIONS_PER_ROW> touched{};
-        for (const UpdateRegion& region : gathered[i].regions) {
-            const ScanRectangle rect = grow_rectangle(region);
-            if (rect.min_y > rect.max_y) continue;
-            for (uint64_t band = rect.min_y / UPDATE_REGION_SIZE;
-                 band <= rect.max_y / UPDATE_REGION_SIZE && band < REGIONS_PER_ROW; ++band) {
-                touched[band] = true;
-            }
-            cells += (rect.max_x - rect.min_x + 1) * (rect.max_y - rect.min_y + 1);
-        }
-        for (uint64_t band = 0; band < REGIONS_PER_ROW; ++band) {
-            if (touched[band]) bands.push_back({i, band * UPDATE_REGION_SIZE});
-        }
-    }
-    const auto reset_band = [&](const Band& band) {
-        for (const UpdateRegion& region : gathered[band.chunk].regions) {
-            reset_update_marks(*views[band.chunk], region, band.first_row,
-                               band.first_row + UPDATE_REGION_SIZE);
-        }
-    };
-    // Small resets are not worth waking the pool for.
-    constexpr size_t kParallelCells = 32 * 1024;
-    if (cells < kParallelCells) {
-        for (const Band& band : bands) reset_band(band);
-        return;
-    }
-    tbb::parallel_for(size_t{0}, bands.size(), [&](size_t i) { reset_band(bands[i]); });
-}
-
-}  // namespace
-
 std::vector<RegionElement> produce_element_list(const std::vector<GatheredChunk>& gathered,
                                                 const MaterialViewMap& views) {
-    std::vector<const MaterialChunkView*> chunk_views;
-    chunk_views.reserve(gathered.size());
     std::vector<RegionElement> elements;
     for (const GatheredChunk& chunk : gathered) {
         const MaterialChunkView* view = views.views.get(chunk.position);
         if (view == nullptr) fatal("no material chunk view for " + to_string(chunk.position));
-        chunk_views.push_back(view);
         for (size_t i = 0; i < chunk.regions.size(); ++i) {
             elements.push_back(
                 RegionElement{view, chunk.regions[i], chunk.parity, chunk.cells_run[i]});
         }
     }
-    reset_gathered_marks(gathered, chunk_views);
     return elements;
 }
 
@@ -206,9 +106,26 @@ RegionBuckets produce_buckets(const std::vector<RegionElement>& elements) {
     return buckets;
 }
 
+ActiveRegion active_region_of(const RegionElement& element) {
+    const WorldMaterialPosition origin = region_world_origin(*element.view, element.region);
+    // Region origins are multiples of 64: the shift is exact, also below zero.
+    return ActiveRegion{origin.x >> 6, origin.y >> 6, bucket_of(element), element.view,
+                        grow_rectangle(element.region)};
+}
+
+ActiveRegions index_active_regions(const RegionBuckets& buckets) {
+    std::vector<ActiveRegion> regions;
+    for (const auto& bucket : buckets) {
+        for (const RegionElement& element : bucket) regions.push_back(active_region_of(element));
+    }
+    return ActiveRegions(std::move(regions));
+}
+
 DirtyGrid update_region_task(const RegionElement& element, uint32_t tick,
                              const MaterialViewMap& views, const UnsafeTiles& tiles,
-                             ChaChaStreamCache& random_blocks, uint32_t& cells_run) {
+                             const ActiveRegions& active, ChaChaStreamCache& random_blocks,
+                             uint32_t& cells_run) {
+    reset_owned_marks(active, active_region_of(element));
     ChaCha12Rng rng(uint64_t{tick} * kSeedPerTick, random_blocks);
     const WorldMaterialPosition origin = region_world_origin(*element.view, element.region);
     DirtyGrid grid(origin.x - UPDATE_REGION_SIZE, origin.y - UPDATE_REGION_SIZE);
@@ -217,8 +134,9 @@ DirtyGrid update_region_task(const RegionElement& element, uint32_t tick,
     return grid;
 }
 
-TaskResults iter_buckets(const RegionBuckets& buckets, uint32_t tick, const MaterialViewMap& views,
-                         const UnsafeTiles& tiles) {
+TaskResults iter_buckets(const RegionBuckets& buckets, uint32_t tick,
+                         const MaterialViewMap& views, const UnsafeTiles& tiles,
+                         const ActiveRegions& active) {
     size_t total = 0;
     for (const auto& bucket : buckets) total += bucket.size();
     TaskResults results{DirtyGrids(total), std::vector<uint32_t>(total)};
@@ -228,9 +146,9 @@ TaskResults iter_buckets(const RegionBuckets& buckets, uint32_t tick, const Mate
     size_t offset = 0;
     for (const auto& bucket : buckets) {
         const auto run = [&](size_t i) {
-            results.grids[offset + i].emplace(update_region_task(bucket[i], tick, views, tiles,
-                                                                 random_blocks.local(),
-                                                                 results.cells_run[offset + i]));
+            results.grids[offset + i].emplace(
+                update_region_task(bucket[i], tick, views, tiles, active, random_blocks.local(),
+                                   results.cells_run[offset + i]));
         };
         // One pool task per thread, each taking the next region not yet taken until none is
         // left: a region costs thousands of cells, a hand-off one atomic increment.
@@ -310,10 +228,11 @@ void step_material_chunks(MaterialChunkMap& chunks, const StepCallbacks& table, 
 
     timers.produce_buckets.begin();
     const RegionBuckets buckets = produce_buckets(elements);
+    const ActiveRegions active = index_active_regions(buckets);
     timers.produce_buckets.end();
 
     timers.iter_buckets.begin();
-    const TaskResults results = iter_buckets(buckets, tick, views, tiles);
+    const TaskResults results = iter_buckets(buckets, tick, views, tiles, active);
     timers.iter_buckets.end();
 
     timers.apply_to_real.begin();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/material_chunks/dirty_grid.h"
+#include "engine/material_chunks/mark_reset.h"
 #include "engine/material_chunks/material_chunk_view.h"
 #include "engine/material_chunks/material_chunks.h"
 #include "engine/material_chunks/material_view_map.h"
@@ -64,14 +65,8 @@ std::vector<GatheredChunk> gather_active(MaterialChunkMap& chunks);
 MaterialViewMap make_unsafe_chunks(MaterialChunkMap& chunks, const StepCallbacks& table,
                                    const UnsafeTiles& tiles);
 
-// Sets every filled cell of the region's grown rectangle back to NotUpdatedYet; the second
-// form only in the rows first_row to end_row - 1.
-void reset_update_marks(const MaterialChunkView& view, const UpdateRegion& region);
-void reset_update_marks(const MaterialChunkView& view, const UpdateRegion& region,
-                        uint64_t first_row, uint64_t end_row);
-
-// Lists the gathered regions as elements and resets the marks of every gathered region
-// before any rule runs (in parallel bands of rows when there is much to reset).
+// Lists the gathered regions as elements. Their marks are reset by the tasks themselves
+// (see mark_reset.h).
 std::vector<RegionElement> produce_element_list(const std::vector<GatheredChunk>& gathered,
                                                 const MaterialViewMap& views);
 
@@ -80,21 +75,30 @@ size_t bucket_of(const RegionElement& element);
 
 RegionBuckets produce_buckets(const std::vector<RegionElement>& elements);
 
+// An element as the mark reset sees it: its place, its bucket and its grown rectangle.
+ActiveRegion active_region_of(const RegionElement& element);
+
+// Every element of the buckets by place.
+ActiveRegions index_active_regions(const RegionBuckets& buckets);
+
 // World cell of a region's top-left cell.
 WorldMaterialPosition region_world_origin(const MaterialChunkView& view, const UpdateRegion& region);
 
-// Simulates one region with a generator seeded from the tick (the same numbers for every task
-// of a tick, whose blocks `random_blocks` keeps for the thread's next task) and returns the
-// cells it touched; `cells_run` gets the number of cells it ran.
+// Resets the marks the region's task owns among the running regions `active`, then simulates
+// the region with a generator seeded from the tick (the same numbers for every task of a
+// tick, whose blocks `random_blocks` keeps for the thread's next task) and returns the cells
+// it touched; `cells_run` gets the number of cells it ran.
 DirtyGrid update_region_task(const RegionElement& element, uint32_t tick,
                              const MaterialViewMap& views, const UnsafeTiles& tiles,
-                             ChaChaStreamCache& random_blocks, uint32_t& cells_run);
+                             const ActiveRegions& active, ChaChaStreamCache& random_blocks,
+                             uint32_t& cells_run);
 
 // Runs the buckets one after another, the tasks of each in parallel: the pool's threads take
 // the bucket's regions in order, each the next one not yet taken, so the busiest start first
 // and no thread waits on a late one while others idle.
-TaskResults iter_buckets(const RegionBuckets& buckets, uint32_t tick, const MaterialViewMap& views,
-                         const UnsafeTiles& tiles);
+TaskResults iter_buckets(const RegionBuckets& buckets, uint32_t tick,
+                         const MaterialViewMap& views, const UnsafeTiles& tiles,
+                         const ActiveRegions& active);
 
 // Keeps the cells each task ran in its region's chunk, for the next step's bucket order.
 void record_cells_run(MaterialChunkMap& chunks, const RegionBuckets& buckets,

@@ -48,52 +48,6 @@ TEST(MaterialStep, TickWithoutActiveRegionsOnlyFlipsParities) {
     EXPECT_EQ(sim.world().materials.chunks.get({0, 0})->parity, 0);
 }
 
-TEST(MaterialStep, MarksAreResetInsideTheGrownRectanglesOnly) {
-    // Twelve neighbouring full regions (their grown rectangles overlap) and one small one, over
-    // cells in every state; the banded reset must equal resetting region after region.
-    SimWorld sim;
-    sim.add_chunk(0, 0);
-    MaterialChunk& chunk = *sim.world().materials.chunks.get({0, 0});
-    ChaCha12Rng rng(99);
-    for (Cell& cell : chunk.cells) {
-        const uint32_t draw = rng.next_u32();
-        cell = (draw & 0x00FFFFFFu) | (draw % 3) << 24;
-    }
-    std::vector<UpdateRegion> regions;
-    for (uint64_t row = 2; row < 5; ++row) {
-        for (uint64_t col = 3; col < 7; ++col) {
-            UpdateRegion& region = chunk.region(col, row);
-            region.include(col * 64, row * 64);
-            region.include(col * 64 + 63, row * 64 + 63);
-            regions.push_back(region);
-        }
-    }
-    UpdateRegion& small = chunk.region(15, 15);
-    small.include(1023, 1022);
-    regions.push_back(small);
-
-    MaterialChunk expected = chunk;
-    const MaterialChunkView expected_view(expected);
-    for (const UpdateRegion& region : regions) reset_update_marks(expected_view, region);
-
-    FullnessView fullness;
-    const StepCallbacks table = make_step_callbacks(fullness);
-    const std::vector<GatheredChunk> gathered = gather_active(sim.world().materials.chunks);
-    const UnsafeTiles no_tiles(tile_chunk_key);
-    const MaterialViewMap views = make_unsafe_chunks(sim.world().materials.chunks, table, no_tiles);
-    const std::vector<RegionElement> elements = produce_element_list(gathered, views);
-    EXPECT_EQ(elements.size(), regions.size());
-    EXPECT_TRUE(chunk.cells == expected.cells);
-    // Outside the grown rectangles nothing changed; inside, filled cells are not yet updated.
-    EXPECT_EQ(cell_state_byte(chunk.cells[(2 * 64 - 3) * 1024 + 200]),
-              cell_state_byte(expected.cells[(2 * 64 - 3) * 1024 + 200]));
-    for (uint64_t y = 126; y < 322; ++y) {
-        for (uint64_t x = 190; x < 450; ++x) {
-            EXPECT_NE(cell_state_byte(chunk.cells[y * 1024 + x]), 1) << x << ", " << y;
-        }
-    }
-}
-
 TEST(MaterialStep, GrainFallsOneCellPerTickInsideItsGrownRectangle) {
     SimWorld sim;
     sim.add_chunk(0, 0);

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/material_chunks/mark_reset.h"
+#include "engine/material_chunks/parallel_material_chunk_updater.h"
+#include "engine/material_chunks/sim_world.h"
+
+namespace duskmire {
+namespace {
+
+using testing_support::SimWorld;
+
+// The step's regions as its tasks see them, from the chunks' active regions.
+struct StepRegions {
+    FullnessView fullness;
+    StepCallbacks table = make_step_callbacks(fullness);
+    UnsafeTiles no_tiles{tile_chunk_key};
+    MaterialViewMap views;
+    RegionBuckets buckets;
+
+    explicit StepRegions(MaterialChunkMap& chunks) {
+        const std::vector<GatheredChunk> gathered = gather_active(chunks);
+        views = make_unsafe_chunks(chunks, table, no_tiles);
+        buckets = produce_buckets(produce_element_list(gathered, views));
+    }
+
+    // Each task's reset in bucket order, as the step runs them.
+    void reset_all() const {
+        const ActiveRegions active = index_active_regions(buckets);
+        for (const auto& bucket : buckets) {
+            for (const RegionElement& element : bucket) {
+                reset_owned_marks(active, active_region_of(element));
+            }
+        }
+    }
+};
+
+void fill_with_random_states(MaterialChunk& chunk, uint64_t seed) {
+    ChaCha12Rng rng(seed);
+    for (Cell& cell : chunk.cells) {
+        const uint32_t draw = rng.next_u32();
+        cell = (draw & 0x00FFFFFFu) | (draw % 3) << 24;  // not yet updated, updated or empty
+    }
+}
+
+TEST(MarkReset, TasksResetExactlyTheGrownRectanglesOfTheGatheredRegions) {
+    // Twelve neighbouring full regions (their grown rectangles overlap), one small one in the
+    // chunk's corner and a full one at the right edge of the chunk on the left, over cells in
+    // every state: the tasks' resets together equal resetting region after region.
+    SimWorld sim;
+    sim.add_chunk(-1, 0);
+    sim.add_chunk(0, 0);
+    MaterialChunk& chunk = *sim.world().materials.chunks.get({0, 0});
+    MaterialChunk& left = *sim.world().materials.chunks.get({-1, 0});
+    fill_with_random_states(chunk, 99);
+    fill_with_random_states(left, 98);
+    std::vector<std::pair<MaterialChunk*, UpdateRegion>> regions;
+    const auto activate = [&](MaterialChunk& in, uint64_t col, uint64_t row, uint64_t x0,
+                              uint64_t y0, uint64_t x1, uint64_t y1) {
+        UpdateRegion& region = in.region(col, row);
+        region.include(x0, y0);
+        region.include(x1, y1);
+        regions.emplace_back(&in, region);
+    };
+    for (uint64_t row = 2; row < 5; ++row) {
+        for (uint64_t col = 0; col < 4; ++col) {
+            activate(chunk, col, row, col * 64, row * 64, col * 64 + 63, row * 64 + 63);
+        }
+    }
+    activate(chunk, 15, 15, 1023, 1022, 1023, 1022);
+    activate(left, 15, 3, 960, 192, 1023, 255);
+
+    MaterialChunk expected = chunk;
+    MaterialChunk expected_left = left;
+    for (const auto& [in, region] : regions) {
+        reset_update_marks(MaterialChunkView(in == &chunk ? expected : expected_left), region);
+    }
+    const StepRegions step(sim.world().materials.chunks);
+    step.reset_all();
+    EXPECT_TRUE(chunk.cells == expected.cells);
+    EXPECT_TRUE(left.cells == expected_left.cells);
+    // Inside the grown rectangles no filled cell is left marked; outside, the marks stay.
+    for (uint64_t y = 126; y < 322; ++y) {
+        for (uint64_t x = 0; x < 258; ++x) {
+            ASSERT_NE(cell_state_byte(chunk.cells[y * 1024 + x]), 1) << x << ", " << y;
+        }
+    }
+    size_t kept_marks = 0;
+    for (uint64_t x = 0; x < 1024; ++x) {
+        kept_marks += cell_state_byte(chunk.cells[123 * 1024 + x]) == 1;
+    }
+    EXPECT_GT(kept_marks, 0u);
+}
+
+// Per world cell, which tasks reset it (a task that resets a cell twice counts once).
+struct ResetLog {
+    struct Entry {
+        int resets = 0;
+        size_t bucket = 0;
+        const ActiveRegion* last = nullptr;
+    };
+    std::unordered_map<uint64_t, Entry> cells;
+
+    static uint64_t key(int64_t x, int64_t y) {
+        return static_cast<uint64_t>(x + (1 << 20)) << 32 | static_cast<uint64_t>(y + (1 << 20));
+    }
+};
+
+TEST(MarkReset, EveryGatheredCellIsResetOnceByTheFirstTaskThatCanReachIt) {
+    // Regions of four chunks around world cell (0, 0) and along their edges, some full and
+    // some partly dirty, active by a fixed draw.
+    SimWorld sim;
+    for (const int32_t cy : {-1, 0}) {
+        for (const int32_t cx : {-1, 0}) sim.add_chunk(cx, cy);
+    }
+    ChaCha12Rng rng(7);
+    for (int64_t ry = -4; ry < 4; ++ry) {
+        for (int64_t rx = -4; rx < 4; ++rx) {
+            if (rng.next_u32() % 3 == 0) continue;
+            MaterialChunk& chunk = *sim.world().materials.chunks.get_at(rx * 64, ry * 64);
+            const uint64_t col = static_cast<uint64_t>(rx & 15);
+            const uint64_t row = static_cast<uint64_t>(ry & 15);
+            UpdateRegion& region = chunk.region(col, row);
+            const bool full = rng.next_u32() % 2 == 0;
+            const uint64_t a = full ? 0 : rng.next_u32() % 64;
+            const uint64_t b = full ? 63 : rng.next_u32() % 64;
+            region.include(col * 64 + a, row * 64 + std::min(a, b));
+            region.include(col * 64 + std::max(a, b), row * 64 + b);
+        }
+    }
+    const StepRegions step(sim.world().materials.chunks);
+    const ActiveRegions active = index_active_regions(step.buckets);
+    std::vector<ActiveRegion> all;
+    for (const auto& bucket : step.buckets) {
+        for (const RegionElement& element : bucket) all.push_back(active_region_of(element));
+    }
+    ASSERT_GT(all.size(), 30u);
+
+    ResetLog log;
+    for (const ActiveRegion& own : all) {
+        const ActiveRegion* task = active.find(own.x, own.y);
+        ASSERT_NE(task, nullptr);
+        for_each_owned_mark_rectangle(active, own, [&](const MaterialChunkView& view,
+                                                       const ScanRectangle& rect) {
+            for (uint64_t y = rect.min_y; y <= rect.max_y; ++y) {
+                for (uint64_t x = rect.min_x; x <= rect.max_x; ++x) {
+                    ResetLog::Entry& entry =
+                        log.cells[ResetLog::key(view.origin_x + static_cast<int64_t>(x),
+                                                view.origin_y + static_cast<int64_t>(y))];
+                    if (entry.last == task) continue;
+                    ++entry.resets;
+                    entry.bucket = own.bucket;
+                    entry.last = task;
+                }
+            }
+        });
+    }
+
+    const auto reaches = [](const ActiveRegion& region, int64_t x, int64_t y) {
+        return x >= region.x * 64 - TASK_REACH && x < region.x * 64 + 64 + TASK_REACH &&
+               y >= region.y * 64 - TASK_REACH && y < region.y * 64 + 64 + TASK_REACH;
+    };
+    size_t gathered_cells = 0;
+    for (const ActiveRegion& region : all) {
+        for (uint64_t ly = region.grown.min_y; ly <= region.grown.max_y; ++ly) {
+            for (uint64_t lx = region.grown.min_x; lx <= region.grown.max_x; ++lx) {
+                const int64_t x = region.view->origin_x + static_cast<int64_t>(lx);
+                const int64_t y = region.view->origin_y + static_cast<int64_t>(ly);
+                const auto found = log.cells.find(ResetLog::key(x, y));
+                ASSERT_NE(found, log.cells.end()) << "not reset: " << x << ", " << y;
+                ASSERT_EQ(found->second.resets, 1) << x << ", " << y;
+                size_t first = 4;
+                for (const ActiveRegion& other : all) {
+                    if (reaches(other, x, y)) first = std::min(first, other.bucket);
+                }
+                ASSERT_EQ(found->second.bucket, first) << x << ", " << y;
+                ASSERT_TRUE(reaches(*found->second.last, x, y)) << x << ", " << y;
+            }
+        }
+    }
+    // Nothing outside the grown rectangles is reset.
+    for (const auto& [key, entry] : log.cells) {
+        (void)entry;
+        const int64_t x = static_cast<int64_t>(key >> 32) - (1 << 20);
+        const int64_t y = static_cast<int64_t>(key & 0xFFFFFFFFu) - (1 << 20);
+        bool inside = false;
+        for (const ActiveRegion& region : all) {
+            const int64_t ox = region.view->origin_x;
+            const int64_t oy = region.view->origin_y;
+            inside = inside || (x >= ox + static_cast<int64_t>(region.grown.min_x) &&
+                                x <= ox + static_cast<int64_t>(region.grown.max_x) &&
+                                y >= oy + static_cast<int64_t>(region.grown.min_y) &&
+                                y <= oy + static_cast<int64_t>(region.grown.max_y));
+        }
+        ASSERT_TRUE(inside) << x << ", " << y;
+        ++gathered_cells;
+    }
+    EXPECT_GT(gathered_cells, 0u);
+}
+
+}  // namespace
+}  // namespace duskmire
