@@ -83,13 +83,25 @@ WorldMaterialPosition region_world_origin(const MaterialChunkView& view,
     return corner.to_world_material_position({view.origin_x, view.origin_y});
 }
 
-size_t bucket_of(const RegionElement& element) {
+namespace {
+
+// A region's place in the world in region units. Region origins are multiples of 64, so the
+// shift is exact, and its lowest bit is the parity for negative positions too.
+struct RegionPlace {
+    int64_t x = 0;
+    int64_t y = 0;
+    size_t bucket() const { return static_cast<size_t>((x & 1) + 2 * (y & 1)); }
+};
+
+RegionPlace region_place(const RegionElement& element) {
     const WorldMaterialPosition origin = region_world_origin(*element.view, element.region);
-    // Region origins are multiples of 64, so the shift is exact; its lowest bit is the parity
-    // for negative positions too.
-    const size_t bx = static_cast<size_t>((origin.x >> 6) & 1);
-    const size_t by = static_cast<size_t>((origin.y >> 6) & 1);
-    return bx + 2 * by;
+    return {origin.x >> 6, origin.y >> 6};
+}
+
+}  // namespace
+
+size_t bucket_of(const RegionElement& element) {
+    return region_place(element).bucket();
 }
 
 RegionBuckets produce_buckets(const std::vector<RegionElement>& elements) {
@@ -107,14 +119,14 @@ RegionBuckets produce_buckets(const std::vector<RegionElement>& elements) {
 }
 
 ActiveRegion active_region_of(const RegionElement& element) {
-    const WorldMaterialPosition origin = region_world_origin(*element.view, element.region);
-    // Region origins are multiples of 64: the shift is exact, also below zero.
-    return ActiveRegion{origin.x >> 6, origin.y >> 6, bucket_of(element), element.view,
+    const RegionPlace place = region_place(element);
+    return ActiveRegion{place.x, place.y, place.bucket(), element.view,
                         grow_rectangle(element.region)};
 }
 
 ActiveRegions index_active_regions(const RegionBuckets& buckets) {
     std::vector<ActiveRegion> regions;
+    regions.reserve(buckets[0].size() + buckets[1].size() + buckets[2].size() + buckets[3].size());
     for (const auto& bucket : buckets) {
         for (const RegionElement& element : bucket) regions.push_back(active_region_of(element));
     }
