@@ -34,9 +34,12 @@ void reset_marks_in_row(Cell* cells, size_t count) {
     for (; i < count; ++i) cells[i] = reset_mark(cells[i]);
 }
 
-bool by_place(const ActiveRegion& a, const ActiveRegion& b) {
-    return std::tie(a.y, a.x) < std::tie(b.y, b.x);
-}
+// A type rather than a function, so that the searches inline the comparison.
+struct ByPlace {
+    bool operator()(const ActiveRegion& a, const ActiveRegion& b) const {
+        return std::tie(a.y, a.x) < std::tie(b.y, b.x);
+    }
+};
 
 }  // namespace
 
@@ -56,14 +59,14 @@ void reset_update_marks(const MaterialChunkView& view, const UpdateRegion& regio
 }
 
 ActiveRegions::ActiveRegions(std::vector<ActiveRegion> regions) : regions_(std::move(regions)) {
-    std::sort(regions_.begin(), regions_.end(), by_place);
+    std::sort(regions_.begin(), regions_.end(), ByPlace{});
 }
 
 const ActiveRegion* ActiveRegions::find(int64_t x, int64_t y) const {
     ActiveRegion key;
     key.x = x;
     key.y = y;
-    const auto found = std::lower_bound(regions_.begin(), regions_.end(), key, by_place);
+    const auto found = std::lower_bound(regions_.begin(), regions_.end(), key, ByPlace{});
     return found != regions_.end() && found->x == x && found->y == y ? &*found : nullptr;
 }
 
