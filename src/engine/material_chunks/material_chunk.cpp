@@ -74,6 +74,7 @@ void MaterialChunk::widen_region(uint64_t x, uint64_t y) {
               " but the index is " + std::to_string(index));
     }
     regions[index].include(x, y);
+    note_active(index);
 }
 
 }  // namespace duskmire

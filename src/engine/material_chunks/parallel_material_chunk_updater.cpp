@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <string>
 #include <utility>
 
@@ -37,12 +38,16 @@ std::vector<GatheredChunk> gather_active(MaterialChunkMap& chunks) {
         entry.position = chunk.position();
         entry.parity = chunk.parity;
         chunk.parity = chunk.parity == 0 ? 1 : 0;
-        for (size_t i = 0; i < chunk.regions.size(); ++i) {
-            UpdateRegion& region = chunk.regions[i];
-            if (!region.active) continue;
-            entry.regions.push_back(region);
-            entry.cells_run.push_back(chunk.cells_run[i]);
-            region.active = false;
+        for (size_t word = 0; word < chunk.maybe_active.size(); ++word) {
+            for (uint64_t bits = std::exchange(chunk.maybe_active[word], 0); bits != 0;
+                 bits &= bits - 1) {
+                const size_t i = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+                UpdateRegion& region = chunk.regions[i];
+                if (!region.active) continue;
+                entry.regions.push_back(region);
+                entry.cells_run.push_back(chunk.cells_run[i]);
+                region.active = false;
+            }
         }
     }
     return gathered;
@@ -219,7 +224,7 @@ void apply_dirty_grid(MaterialChunkMap& chunks, const DirtyGrid& grid) {
                 fatal("index out of bounds: the len is " + std::to_string(chunk->regions.size()) +
                       " but the index is " + std::to_string(index));
             }
-            chunk->regions[index].merge(record);
+            chunk->merge_region(index, record);
         }
     }
 }

@@ -61,10 +61,9 @@ TEST(MarkReset, TasksResetExactlyTheGrownRectanglesOfTheGatheredRegions) {
     std::vector<std::pair<MaterialChunk*, UpdateRegion>> regions;
     const auto activate = [&](MaterialChunk& in, uint64_t col, uint64_t row, uint64_t x0,
                               uint64_t y0, uint64_t x1, uint64_t y1) {
-        UpdateRegion& region = in.region(col, row);
-        region.include(x0, y0);
-        region.include(x1, y1);
-        regions.emplace_back(&in, region);
+        in.widen_region(x0, y0);
+        in.widen_region(x1, y1);
+        regions.emplace_back(&in, in.region(col, row));
     };
     for (uint64_t row = 2; row < 5; ++row) {
         for (uint64_t col = 0; col < 4; ++col) {
@@ -124,12 +123,11 @@ TEST(MarkReset, EveryGatheredCellIsResetOnceByTheFirstTaskThatCanReachIt) {
             MaterialChunk& chunk = *sim.world().materials.chunks.get_at(rx * 64, ry * 64);
             const uint64_t col = static_cast<uint64_t>(rx & 15);
             const uint64_t row = static_cast<uint64_t>(ry & 15);
-            UpdateRegion& region = chunk.region(col, row);
             const bool full = rng.next_u32() % 2 == 0;
             const uint64_t a = full ? 0 : rng.next_u32() % 64;
             const uint64_t b = full ? 63 : rng.next_u32() % 64;
-            region.include(col * 64 + a, row * 64 + std::min(a, b));
-            region.include(col * 64 + std::max(a, b), row * 64 + b);
+            chunk.widen_region(col * 64 + a, row * 64 + std::min(a, b));
+            chunk.widen_region(col * 64 + std::max(a, b), row * 64 + b);
         }
     }
     const StepRegions step(sim.world().materials.chunks);

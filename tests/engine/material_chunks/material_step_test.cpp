@@ -118,10 +118,7 @@ TEST_P(ScanBoundTest, ScansTheGrownRectangleOnly) {
     sim.add_chunk(0, 0);
     ASSERT_TRUE(no_rare_fall_in_tick(1, 1));
     sim.put_raw(c.grain_x, 10, make_cell(kSand, UpdateState::NotUpdatedYet));
-    UpdateRegion& region = sim.region_of(static_cast<int64_t>(c.rect_x), 10);
-    region.min_x = region.max_x = c.rect_x;
-    region.min_y = region.max_y = 10;
-    region.active = true;
+    sim.chunk_at(0, 0).widen_region(c.rect_x, 10);
     sim.step();
     EXPECT_EQ(sim.holds(c.grain_x, 11, MaterialTag::Sand1), c.simulated);
     EXPECT_EQ(sim.holds(c.grain_x, 10, MaterialTag::Sand1), !c.simulated);
@@ -261,6 +258,61 @@ TEST(MaterialStep, WaterFlowingAcrossAChunkBorderActivatesTheOtherChunk) {
     EXPECT_TRUE(region.active);
     EXPECT_EQ(region.max_x, 1023u);
     EXPECT_EQ(region.min_y, 5u);
+}
+
+// Every active region of every chunk has its bit in the chunk's mask of regions that may be
+// active, or the step would miss it.
+void expect_mask_holds_active_regions(const MaterialChunkMap& chunks, int tick) {
+    for (const auto& [key, chunk] : chunks) {
+        for (size_t i = 0; i < chunk.regions.size(); ++i) {
+            if (!chunk.regions[i].active) continue;
+            EXPECT_TRUE((chunk.maybe_active[i / 64] >> (i % 64)) & 1)
+                << to_string(chunk.position()) << " region " << i << " tick " << tick;
+        }
+    }
+}
+
+TEST(MaterialStep, MaskOfMaybeActiveRegionsHoldsEveryActiveRegionAcrossSteps) {
+    SimWorld sim;
+    for (int32_t cy = -1; cy <= 0; ++cy) {
+        for (int32_t cx = -1; cx <= 0; ++cx) sim.add_chunk(cx, cy);
+    }
+    // Water and sand falling and spreading across region and chunk borders around (0, 0).
+    for (int64_t x = -70; x < 70; x += 3) sim.put(x, -40, Material::water({FlowDirection::Left}));
+    for (int64_t x = -66; x < 66; x += 5) sim.put(x, -60, kSand);
+    for (int64_t x = -80; x < 80; ++x) sim.put(x, 60, kStone);
+    expect_mask_holds_active_regions(sim.world().materials.chunks, 0);
+    for (int tick = 1; tick <= 40; ++tick) {
+        sim.step();
+        expect_mask_holds_active_regions(sim.world().materials.chunks, tick);
+    }
+}
+
+TEST(MaterialStep, GatherTakesTheActiveRegionsInIndexOrderAndClearsTheMask) {
+    MaterialChunkMap chunks(material_chunk_key);
+    chunks.insert({0, 0}, MaterialChunk(0, 0));
+    MaterialChunk& chunk = *chunks.get({0, 0});
+    // Regions 255, 3, 64 and 130 (in each of the mask's words); region 3 is then cleared by
+    // hand and keeps its bit, region 130 is activated by a merge.
+    chunk.widen_region(1023, 1023);
+    chunk.widen_region(3 * 64 + 1, 2);
+    chunk.widen_region(5, 4 * 64 + 6);
+    UpdateRegion record;
+    record.include(2 * 64 + 7, 8 * 64 + 9);
+    chunk.merge_region(130, record);
+    chunk.regions[3].active = false;
+
+    const std::vector<GatheredChunk> gathered = gather_active(chunks);
+    ASSERT_EQ(gathered.size(), 1u);
+    std::vector<uint64_t> taken;
+    for (const UpdateRegion& region : gathered[0].regions) {
+        taken.push_back(region.row * REGIONS_PER_ROW + region.col);
+    }
+    EXPECT_EQ(taken, (std::vector<uint64_t>{64, 130, 255}));
+    EXPECT_EQ(bounds(gathered[0].regions[1]), (std::array<uint64_t, 4>{135, 521, 135, 521}));
+    for (const UpdateRegion& region : chunk.regions) EXPECT_FALSE(region.active);
+    EXPECT_EQ(chunk.maybe_active, (std::array<uint64_t, 4>{}));
+    EXPECT_TRUE(gather_active(chunks)[0].regions.empty());
 }
 
 TEST(MaterialStep, AllTasksOfATickDrawTheSameNumbers) {
