@@ -10,7 +10,14 @@
 
 namespace duskmire::rules {
 
-using LiquidTarget = MoveTarget<FlowDirection>;
+// Where a liquid moves: a step from its own cell (`dx` from -2 to 2, `dy` 0 or 1; none when it
+// only turns round or stays), and the direction it keeps looking in. Four bytes, so that the
+// choice between targets stays in a register.
+struct LiquidTarget {
+    FlowDirection direction;
+    int8_t dx = 0;
+    int8_t dy = 0;
+};
 
 // A liquid's flow direction is a coin toss, so these are arithmetic rather than branches.
 static_assert(static_cast<int>(FlowDirection::Left) == 0 &&
@@ -42,12 +49,13 @@ template <MaterialAccess Access>
     const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
     if (is_free(access, own.x, own.y + 1, below)) {
         const bool stay = top_bits(access.rng().next_u64(), 3) == 0;
-        return LiquidTarget{direction, stay ? own : WorldMaterialPosition{own.x, own.y + 1}};
+        return LiquidTarget{direction, 0, static_cast<int8_t>(!stay)};
     }
     if (acid && tick % 3 != 0) return std::nullopt;
 
-    const int64_t side_x = own.x + side_step(direction);
-    const int64_t far_x = own.x + 2 * side_step(direction);
+    const int8_t step = static_cast<int8_t>(side_step(direction));
+    const int64_t side_x = own.x + step;
+    const int64_t far_x = own.x + 2 * step;
     OptionalMaterial side = access.get_material(side_x, own.y);
     if (holds_fire(side)) {
         access.take_material_at(side_x, own.y);
@@ -58,21 +66,20 @@ template <MaterialAccess Access>
     if (side_free && !acid && holds_liquid(below)) {
         const bool far_below_free = !access.is_occupied(far_x, own.y + 1);
         if (!far_below_free && !access.is_occupied(far_x, own.y)) {
-            return LiquidTarget{direction, {far_x, own.y}};
+            return LiquidTarget{direction, static_cast<int8_t>(2 * step), 0};
         }
-        if (far_below_free) return LiquidTarget{direction, {far_x, own.y + 1}};
+        if (far_below_free) return LiquidTarget{direction, static_cast<int8_t>(2 * step), 1};
     }
 
     const bool side_below_free = !access.is_occupied(side_x, own.y + 1);
     if (side_free || side_below_free) {
-        return LiquidTarget{direction, side_below_free ? WorldMaterialPosition{side_x, own.y + 1}
-                                                       : WorldMaterialPosition{side_x, own.y}};
+        return LiquidTarget{direction, step, static_cast<int8_t>(side_below_free)};
     }
 
     const FlowDirection turned = flipped(direction);
     const int64_t other_x = own.x + side_step(turned);
     if (!access.is_occupied(other_x, own.y) || !access.is_occupied(other_x, own.y + 1)) {
-        return LiquidTarget{turned, own};
+        return LiquidTarget{turned, 0, 0};
     }
     return std::nullopt;
 }
@@ -82,9 +89,9 @@ template <MaterialAccess Access>
 template <MaterialAccess Access>
 [[gnu::always_inline]] inline void move_liquid(Access& access, uint64_t x, uint64_t y,
                                                MaterialTag liquid, const LiquidTarget& target) {
-    set_material_here_and_move<true>(access, x, y,
-                               Material{liquid, static_cast<uint8_t>(target.direction), 0},
-                               target.cell);
+    set_material_here_and_step<true>(access, x, y,
+                                     Material{liquid, static_cast<uint8_t>(target.direction), 0},
+                                     target.dx, target.dy);
 }
 
 // Water: puts out a fire below, then flows.

@@ -53,16 +53,16 @@ template <class Access>
     }
 }
 
-// Rewrites the own cell as `material` and moves it to world cell `target`, unless that is the
-// own cell: `set_material_here`, then `swap_here_with`. The step's accesses do both in one pass
-// over the two cells.
+// Rewrites the own cell as `material` and moves it to world cell `target`, unless `stays`
+// (the target is the own cell): `set_material_here`, then `swap_here_with`. The step's accesses
+// do both in one pass over the two cells.
 // With `kOwnUntouched`, the caller knows that the own cell still holds a material of
 // `material`'s tag (see `rewrite_material_here`).
 template <bool kOwnUntouched = false, class Access>
-[[gnu::always_inline]] inline void set_material_here_and_move(Access& access, uint64_t x,
-                                                              uint64_t y, Material material,
-                                                              const WorldMaterialPosition& target) {
-    if (same_cell(target, world_cell(access.chunk_origin(), x, y))) {
+[[gnu::always_inline]] inline void set_material_here_and_move_unless(
+    Access& access, uint64_t x, uint64_t y, Material material,
+    const WorldMaterialPosition& target, bool stays) {
+    if (stays) {
         if constexpr (kOwnUntouched) {
             rewrite_material_here(access, x, y, material);
         } else {
@@ -81,6 +81,25 @@ template <bool kOwnUntouched = false, class Access>
         access.set_material_here(x, y, material);
         access.swap_here_with(x, y, target.x, target.y);
     }
+}
+
+// The same with the target given as a world cell, the own one included.
+template <bool kOwnUntouched = false, class Access>
+[[gnu::always_inline]] inline void set_material_here_and_move(Access& access, uint64_t x,
+                                                              uint64_t y, Material material,
+                                                              const WorldMaterialPosition& target) {
+    set_material_here_and_move_unless<kOwnUntouched>(
+        access, x, y, material, target, same_cell(target, world_cell(access.chunk_origin(), x, y)));
+}
+
+// The same with the target given as a step (dx, dy) from the own cell, (0, 0) for the own cell.
+template <bool kOwnUntouched = false, class Access>
+[[gnu::always_inline]] inline void set_material_here_and_step(Access& access, uint64_t x,
+                                                              uint64_t y, Material material,
+                                                              int64_t dx, int64_t dy) {
+    const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
+    set_material_here_and_move_unless<kOwnUntouched>(access, x, y, material,
+                                                     {own.x + dx, own.y + dy}, (dx | dy) == 0);
 }
 
 // The top `bits` bits of a 64-bit draw.
