@@ -19,7 +19,8 @@ template <class Access>
 concept HasOwnChunkCells = requires(Access& access) { access.own_chunk_cells(); };
 
 // The rules that `run_with_suited_access` runs, as types whose `run` takes any cell access.
-// The liquids' rules are inlined into their runner; methane's stays a call of its own.
+// The liquids' rules are inlined into their runner (and water's into the scan, see
+// `update_cell`); methane's stays a call of its own.
 struct WaterRule {
     template <class Cells>
     [[gnu::always_inline]] static void run(Cells& cells, uint64_t x, uint64_t y,
@@ -96,8 +97,8 @@ template <class Access>
 }
 
 // Runs the rule of one cell that has not been updated this step. Inline in the scan, so that a
-// cell costs one call, the one into its rule. `in_own_chunk`: every cell the rule may reach
-// is known to lie in the own chunk (see `reaches_only_own_chunk`).
+// cell costs at most one call, the one into its rule. `in_own_chunk`: every cell the rule may
+// reach is known to lie in the own chunk (see `reaches_only_own_chunk`).
 template <class Access>
 [[gnu::always_inline]] inline void update_cell(Access& access, uint64_t x, uint64_t y, Cell cell,
                                                uint32_t tick, bool in_own_chunk = false) {
@@ -113,6 +114,15 @@ template <class Access>
         case MaterialTag::Dirt2:
         case MaterialTag::Dirt3: rules::update_granular(access, x, y); break;
         case MaterialTag::Water:
+            // Water in a rectangle inside its chunk, the commonest cell of the water scenes,
+            // runs here: its call's entry and exit were a tenth of its instructions.
+            if constexpr (HasOwnChunkCells<Access>) {
+                if (in_own_chunk) {
+                    auto own = access.own_chunk_cells();
+                    WaterRule::run(own, x, y, flow(), tick);
+                    break;
+                }
+            }
             run_with_suited_access<WaterRule>(access, x, y, flow(), tick, in_own_chunk);
             break;
         case MaterialTag::Methane:
