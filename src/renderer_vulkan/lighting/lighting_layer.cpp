@@ -29,6 +29,20 @@ std::shared_ptr<gpu::GraphicsPipeline> create_lighting_pipeline(
     return gpu::GraphicsPipeline::create(device, desc);
 }
 
+std::shared_ptr<gpu::GraphicsPipeline> create_dark_pipeline(
+    const std::shared_ptr<gpu::Device>& device,
+    const std::shared_ptr<gpu::RenderPass>& render_pass) {
+    gpu::GraphicsPipelineDesc desc;
+    desc.stages = {{VK_SHADER_STAGE_VERTEX_BIT,
+                    gpu::ShaderModule::create(device, shaders::window_triangle_vert)},
+                   {VK_SHADER_STAGE_FRAGMENT_BIT,
+                    gpu::ShaderModule::create(device, shaders::lighting_dark_frag)}};
+    desc.blend = gpu::no_blending();  // opaque: the rasteriser may drop what lies under it
+    desc.dynamic_scissor = true;
+    desc.render_pass = render_pass;
+    return gpu::GraphicsPipeline::create(device, desc);
+}
+
 // The linear filter spreads each light cell smoothly over its pixels.
 gpu::SamplerDesc light_sampler() {
     gpu::SamplerDesc desc;
@@ -53,7 +67,7 @@ LightUploadSize light_upload_size(const LightmapScreen& lightmap) {
 }
 
 void copy_light_upload(const LightmapScreen& lightmap, std::span<uint32_t> texels,
-                       std::span<TexelSpan> spans) {
+                       std::span<TexelSpan> spans, std::span<uint8_t> black) {
     constexpr uint32_t kFullLight = 0x00ffffffu | OPAQUE_BLACK_TEXEL;
     const LightUploadSize size = light_upload_size(lightmap);
     const uint64_t margin = LightmapScreen::MARGIN_TILES * lightmap.light_multiplier();
@@ -61,6 +75,8 @@ void copy_light_upload(const LightmapScreen& lightmap, std::span<uint32_t> texel
     for (uint64_t row = 0; row < size.height; ++row) {
         const LightColor* from = light + (margin + row) * lightmap.width() + margin;
         uint32_t* to = texels.subspan(row * size.width, size.width).data();
+        uint8_t* black_to =
+            black.empty() ? nullptr : black.subspan(row * size.width, size.width).data();
         uint32_t first = size.width;
         uint32_t end = 0;
         // Whole texels, alpha included: the staging memory takes full words best.
@@ -69,6 +85,7 @@ void copy_light_upload(const LightmapScreen& lightmap, std::span<uint32_t> texel
             const uint32_t texel = uint32_t{color[0]} | uint32_t{color[1]} << 8 |
                                    uint32_t{color[2]} << 16 | OPAQUE_BLACK_TEXEL;
             to[column] = texel;
+            if (black_to != nullptr) black_to[column] = texel == OPAQUE_BLACK_TEXEL ? 1 : 0;
             if (texel != kFullLight) {
                 first = std::min(first, column);
                 end = column + 1;
@@ -105,6 +122,65 @@ void light_draw_rects(std::span<const TexelSpan> spans, uint32_t width,
     });
 }
 
+void light_dark_blocks(std::span<const uint8_t> black, LightUploadSize size,
+                       WindowPixelPosition view_offset, uint64_t texel_pixels,
+                       float window_width, float window_height, std::vector<VkRect2D>& rects) {
+    rects.clear();
+    if (size.width == 0 || size.height == 0 || texel_pixels == 0) return;
+    const int64_t block = LIGHT_DARK_BLOCK_PIXELS;
+    const int64_t pixels = static_cast<int64_t>(texel_pixels);
+    const int64_t columns = saturating_floor<int64_t>(window_width) / block;
+    const int64_t rows = saturating_floor<int64_t>(window_height) / block;
+    const int64_t width = size.width;
+    const int64_t height = size.height;
+    // The texels whose neighbours the filter reads for the pixels [from, from + block) of one
+    // axis, wrapped into [0, count); none when a pixel lies off the quad.
+    const auto texel_range = [&](int64_t from, int64_t offset, int64_t count)
+        -> std::optional<std::pair<int64_t, int64_t>> {
+        const int64_t first = from - offset;
+        const int64_t last = from + block - 1 - offset;
+        if (first < 0 || last >= count * pixels) return std::nullopt;
+        return std::pair{first / pixels - 1, last / pixels + 1};
+    };
+    const auto wrap = [](int64_t texel, int64_t count) { return (texel % count + count) % count; };
+    const auto dark = [&](int64_t column, int64_t row) {
+        const auto across = texel_range(column * block, view_offset.x, width);
+        const auto down = texel_range(row * block, view_offset.y, height);
+        if (!across || !down) return false;
+        for (int64_t y = down->first; y <= down->second; ++y) {
+            const uint8_t* line = black.data() + wrap(y, height) * width;
+            for (int64_t x = across->first; x <= across->second; ++x) {
+                if (line[wrap(x, width)] == 0) return false;
+            }
+        }
+        return true;
+    };
+    // Each row's longest run of dark blocks, in blocks.
+    const auto longest_run = [&](size_t row) {
+        TexelSpan longest{};
+        int64_t column = 0;
+        while (column < columns) {
+            if (!dark(column, static_cast<int64_t>(row))) {
+                ++column;
+                continue;
+            }
+            const int64_t first = column;
+            while (column < columns && dark(column, static_cast<int64_t>(row))) ++column;
+            if (column - first > static_cast<int64_t>(longest.end - longest.first)) {
+                longest = {static_cast<uint32_t>(first), static_cast<uint32_t>(column)};
+            }
+        }
+        return longest;
+    };
+    for_each_span_rectangle(static_cast<size_t>(std::max<int64_t>(rows, 0)), longest_run,
+                            [&](TexelSpan run, size_t row, size_t end) {
+        rects.push_back(
+            {{static_cast<int32_t>(run.first * block), static_cast<int32_t>(row * block)},
+             {static_cast<uint32_t>((run.end - run.first) * block),
+              static_cast<uint32_t>((end - row) * block)}});
+    });
+}
+
 std::optional<VkRect2D> light_scissor(const LightTexelRect& rect, WindowPixelPosition view_offset,
                                       uint64_t texel_pixels, float window_width,
                                       float window_height) {
@@ -135,6 +211,7 @@ Mat4 lighting_projection(WindowPixelPosition view_offset, const LightmapScreen& 
 
 LightingLayer::LightingLayer(const RenderContext& context, uint8_t quality)
     : pipeline_(create_lighting_pipeline(context.device, context.render_pass)),
+      dark_pipeline_(create_dark_pipeline(context.device, context.render_pass)),
       lightmap_(lighting_view_tiles(context.window_width),
                 lighting_view_tiles(context.window_height), quality, 0, 0),
       queue_(context.queue),
@@ -171,8 +248,10 @@ void LightingLayer::resize(float window_width, float window_height,
                                                   sampler_)});
     viewport_ = {0.0f, 0.0f, window_width, window_height, 0.0f, 1.0f};
     row_spans_.assign(upload_size_.height, TexelSpan{});
+    black_texels_.assign(static_cast<size_t>(upload_size_.width) * upload_size_.height, 0);
     // The black image changes every pixel.
     drawn_rects_ = {{0, 0, upload_size_.width, upload_size_.height}};
+    dark_blocks_.clear();
 }
 
 void LightingLayer::update(const VisibleArea& area, const TileMap& tiles, const WallMap& walls,
@@ -183,8 +262,10 @@ void LightingLayer::update(const VisibleArea& area, const TileMap& tiles, const 
     lightmap_.set_origin(view_origin_.x - margin, view_origin_.y - margin);
     lightmap_.scan_pass(tiles, walls, fullness);
     // Every earlier upload has completed, so the staging buffer is the host's to write.
-    copy_light_upload(lightmap_, texture_.texels(), row_spans_);
+    copy_light_upload(lightmap_, texture_.texels(), row_spans_, black_texels_);
     light_draw_rects(row_spans_, upload_size_.width, drawn_rects_);
+    light_dark_blocks(black_texels_, upload_size_, view_offset_, light_cell_pixels(lightmap_),
+                      viewport_.width, viewport_.height, dark_blocks_);
     texture_.upload(*queue_, kUploadStep);
 }
 
@@ -209,6 +290,14 @@ void LightingLayer::draw(gpu::MemoryAllocator& /*memory_allocator*/, float windo
         }
         builder.set_scissor(0, *scissor);
         builder.draw(4, 1, 0, 0);
+    }
+    if (dark_blocks_.empty()) return;
+    // After the quad, so that its own work in these blocks is dropped too.
+    if (!bound) builder.set_viewport(0, viewport_);
+    builder.bind_pipeline(dark_pipeline_);
+    for (const VkRect2D& blocks : dark_blocks_) {
+        builder.set_scissor(0, blocks);
+        builder.draw(3, 1, 0, 0);
     }
 }
 

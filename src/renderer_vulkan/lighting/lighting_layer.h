@@ -56,6 +56,11 @@ struct LightTexelRect {
 // the quad is drawn only inside scissor rectangles around the rest: the same quad, so every
 // pixel drawn gets the same sample. The world layers leave the target's alpha at the clear's
 // 1 (`world_blending`), which is what the light's alpha maximum would give.
+// Where the filter reads only black (deep underground) the light makes every pixel opaque
+// black, so after the quad, whole blocks of such pixels are written opaque black without
+// blending (`light_dark_blocks`): the same pixels, and a rasteriser that bins the window in
+// blocks of that size (the software driver) drops everything drawn in a block that such a
+// draw covers whole, so those pixels are shaded once instead of by every layer.
 // Built by the renderer after the tile layer; main thread only.
 class LightingLayer {
 public:
@@ -85,6 +90,8 @@ public:
 
     // The texels whose pixels this frame's light may change, set by `update`.
     const std::vector<LightTexelRect>& drawn_rects() const { return drawn_rects_; }
+    // The window's blocks that this frame's light turns black, set by `update`.
+    const std::vector<VkRect2D>& dark_blocks() const { return dark_blocks_; }
     const LightmapScreen& lightmap() const { return lightmap_; }
     LightUploadSize upload_size() const { return upload_size_; }
     WindowPixelPosition view_offset() const { return view_offset_; }
@@ -92,6 +99,7 @@ public:
 
 private:
     std::shared_ptr<gpu::GraphicsPipeline> pipeline_;
+    std::shared_ptr<gpu::GraphicsPipeline> dark_pipeline_;  // opaque black under a scissor
     std::shared_ptr<gpu::DescriptorSet> descriptor_set_;
     WindowPixelPosition view_offset_;
     WorldTilePosition view_origin_;
@@ -104,6 +112,8 @@ private:
     VkViewport viewport_{};
     std::vector<TexelSpan> row_spans_;  // per uploaded row: its texels without full light
     std::vector<LightTexelRect> drawn_rects_;
+    std::vector<uint8_t> black_texels_;  // per uploaded texel: 1 where its light is black
+    std::vector<VkRect2D> dark_blocks_;
 };
 
 // The view in tiles that the lightmap covers for a window of `pixels` on one axis:
@@ -116,9 +126,25 @@ LightUploadSize light_upload_size(const LightmapScreen& lightmap);
 // Writes the view's part of `lightmap` into `texels` (upload size, row-major): texel (column,
 // row) shows cell (10·m + column, 10·m + row), bytes red, green, blue, then alpha 255. When
 // `spans` is not empty (one per row), each row's span of texels that are not full light
-// (255, 255, 255) is written there.
+// (255, 255, 255) is written there. When `black` is not empty (one per texel), it gets 1 for
+// each texel without light (0, 0, 0) and 0 for the others.
 void copy_light_upload(const LightmapScreen& lightmap, std::span<uint32_t> texels,
-                       std::span<TexelSpan> spans = {});
+                       std::span<TexelSpan> spans = {}, std::span<uint8_t> black = {});
+
+// The side in pixels of the blocks that `light_dark_blocks` finds: the software rasteriser's
+// tile, whose earlier draws it drops when an opaque draw covers it whole.
+inline constexpr uint32_t LIGHT_DARK_BLOCK_PIXELS = 64;
+
+// The window's blocks of LIGHT_DARK_BLOCK_PIXELS × LIGHT_DARK_BLOCK_PIXELS pixels, on the
+// window's grid of such blocks and wholly inside it, where the quad lies over every pixel and
+// the linear filter reads only black texels (`black`, one per texel of the `size` upload, 1
+// for black): each pixel over texel (c, r) reads texels c − 1 to c + 1 of rows r − 1 to r + 1,
+// wrapping around the edges. The quad lies at `view_offset`, `texel_pixels` pixels a texel.
+// Each row of blocks gives its longest run of such blocks; rows with the same run are merged.
+// `rects` is cleared first.
+void light_dark_blocks(std::span<const uint8_t> black, LightUploadSize size,
+                       WindowPixelPosition view_offset, uint64_t texel_pixels,
+                       float window_width, float window_height, std::vector<VkRect2D>& rects);
 
 // The texels of a `width`-wide upload whose pixels the light may change, from each row's span
 // of texels without full light: the linear filter reads, for a pixel over texel (c, r), texels

@@ -65,7 +65,8 @@ TEST(LightingUpload, TexelsShowTheViewWithoutTheMarginAndAreOpaque) {
     }
 }
 
-// Each row's span of texels that are not full light, found while the texels are written.
+// Each row's span of texels that are not full light and each black texel, found while the
+// texels are written.
 TEST(LightingUpload, RowSpansHoldTheTexelsWithoutFullLight) {
     LightWorld world(2);
     world.add_chunks(-1, 0, -1, 0);
@@ -81,15 +82,18 @@ TEST(LightingUpload, RowSpansHoldTheTexelsWithoutFullLight) {
     const LightUploadSize size = light_upload_size(lightmap);
     std::vector<uint32_t> texels(size.width * size.height, 0);
     std::vector<TexelSpan> spans(size.height);
-    copy_light_upload(lightmap, texels, spans);
+    std::vector<uint8_t> black(size.width * size.height, 2);
+    copy_light_upload(lightmap, texels, spans, black);
     for (uint32_t row = 0; row < size.height; ++row) {
         uint32_t first = size.width;
         uint32_t end = 0;
         for (uint32_t column = 0; column < size.width; ++column) {
-            if (texels[row * size.width + column] != 0xffffffffu) {
+            const uint32_t texel = texels[row * size.width + column];
+            if (texel != 0xffffffffu) {
                 first = std::min(first, column);
                 end = column + 1;
             }
+            EXPECT_EQ(black[row * size.width + column], texel == 0xff000000u ? 1 : 0);
         }
         const TexelSpan expected = end == 0 ? TexelSpan{} : TexelSpan{first, end};
         EXPECT_EQ(spans[row], expected) << "row " << row;
@@ -147,6 +151,45 @@ TEST(LightingDrawRects, ScissorIsTheRectanglesPixelsInsideTheWindow) {
     };
     EXPECT_TRUE(outside({0, 0, 4, 44}));    // columns left of the window (pixels -68 to -5)
     EXPECT_TRUE(outside({0, 41, 56, 44}));  // rows below it (pixels 606 to 653)
+}
+
+// A 20 × 12 texel upload at 16 pixels a texel (a 320 × 192 pixel quad) over a window of 4 × 2
+// blocks: a block is dark when every texel that its pixels' filter reads is black.
+TEST(LightingDarkBlocks, AreWholeBlocksWhoseNeighbourhoodIsBlack) {
+    constexpr LightUploadSize kSize{20, 12};
+    struct Case {
+        const char* name;
+        uint8_t black;  // every texel's flag, but
+        std::vector<std::pair<uint32_t, uint32_t>> lit;  // these texels, which are not black
+        WindowPixelPosition offset;
+        float window_width, window_height;
+        std::vector<std::array<int64_t, 4>> blocks;  // x, y, width, height
+    };
+    const std::vector<Case> cases = {
+        {"all black", 1, {}, {-16, -16}, 256, 128, {{0, 0, 256, 128}}},
+        // Block (2, 0) reads texels 8 to 13 across and 0 to 5 down.
+        {"one lit texel", 1, {{10, 3}}, {-16, -16}, 256, 128, {{0, 0, 128, 64}, {0, 64, 256, 64}}},
+        {"a texel just below the blocks' reach", 1, {{14, 10}}, {-16, -16}, 256, 128,
+         {{0, 0, 256, 128}}},
+        // With the quad at the window's corner, block (0, 0) reads column −1: the last one.
+        {"the filter wraps around the edges", 1, {{19, 1}}, {0, 0}, 256, 128,
+         {{64, 0, 192, 64}, {0, 64, 256, 64}}},
+        {"pixels off the quad are not darkened", 1, {}, {20, 0}, 256, 128, {{64, 0, 192, 128}}},
+        {"blocks cut by the window's edge are left out", 1, {}, {-16, -16}, 300, 150,
+         {{0, 0, 256, 128}}},
+        {"everything lit", 0, {}, {-16, -16}, 256, 128, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> black(kSize.width * kSize.height, c.black);
+        for (const auto& [column, row] : c.lit) black[row * kSize.width + column] = 0;
+        std::vector<VkRect2D> rects{{{1, 2}, {3, 4}}};  // replaced
+        light_dark_blocks(black, kSize, c.offset, 16, c.window_width, c.window_height, rects);
+        std::vector<std::array<int64_t, 4>> blocks;
+        for (const VkRect2D& rect : rects) {
+            blocks.push_back({rect.offset.x, rect.offset.y, rect.extent.width, rect.extent.height});
+        }
+        EXPECT_EQ(blocks, c.blocks) << c.name;
+    }
 }
 
 // The quad spans the view's tiles from the visible area's offset: texel boundaries fall on the
@@ -327,6 +370,8 @@ TEST_F(LitCave, FullLightKeepsThePixelsNoLightBlackensThemATorchTintsThem) {
     ASSERT_EQ(layer->view_offset(), (WindowPixelPosition{-64, -64}));
 
     // Over white the frame shows the light itself, opaque.
+    // Most of the cave is dark: whole blocks of it are written black after the light.
+    EXPECT_FALSE(layer->dark_blocks().empty());
     const gpu::HostImage light = draw(*layer);
     testing_support::write_png(std::filesystem::path(::testing::TempDir()) / "lit_cave.png", light);
     EXPECT_EQ(middle_pixels_not(light, 2, 2, {255, 255, 255}), 0u);
