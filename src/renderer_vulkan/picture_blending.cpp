@@ -11,6 +11,13 @@ bool has_binary_alpha(const Picture& picture) {
     return true;
 }
 
+bool is_opaque(const Picture& picture) {
+    for (size_t i = 3; i < picture.rgba.size(); i += 4) {
+        if (picture.rgba[i] != 255) return false;
+    }
+    return true;
+}
+
 VkPipelineColorBlendAttachmentState blending_for(const Picture& picture) {
     return has_binary_alpha(picture) ? gpu::no_blending() : world_blending();
 }

@@ -8,6 +8,10 @@ namespace duskmire {
 // Whether every texel of `picture` is fully opaque or fully transparent.
 bool has_binary_alpha(const Picture& picture);
 
+// Whether every texel of `picture` is fully opaque: a stage drawing it never discards, and
+// without blending its draw writes every pixel it covers.
+bool is_opaque(const Picture& picture);
+
 // The blending of a world layer's pipeline (drawn in the main pass before the light) that
 // draws `picture` with a fragment stage discarding its fully transparent texels: none when the
 // alpha is binary, since alpha blending of an opaque texel gives the texel itself (colour and

@@ -20,14 +20,17 @@ namespace {
 
 std::shared_ptr<gpu::GraphicsPipeline> create_background_pipeline(
     const std::shared_ptr<gpu::Device>& device, const std::shared_ptr<gpu::RenderPass>& render_pass,
-    const VkPipelineColorBlendAttachmentState& blend) {
+    const VkPipelineColorBlendAttachmentState& blend, bool opaque) {
     gpu::GraphicsPipelineDesc desc;
-    // The fragment stage is the player layer's: one picture sampled at the quad's coordinates.
+    // The fragment stage is the player layer's, one picture sampled at the quad's coordinates;
+    // for a wholly opaque picture the same without the discard it never takes, so that the
+    // draw is opaque to the rasteriser too.
     desc.stages = {
         {VK_SHADER_STAGE_VERTEX_BIT,
          gpu::ShaderModule::create(device, shaders::unit_quad_vert)},
         {VK_SHADER_STAGE_FRAGMENT_BIT,
-         gpu::ShaderModule::create(device, shaders::player_layer_frag)},
+         gpu::ShaderModule::create(device, opaque ? shaders::opaque_picture_frag
+                                                  : shaders::player_layer_frag)},
     };
     desc.vertex_bindings = position_vertex_bindings();
     desc.vertex_attributes = position_vertex_attributes();
@@ -47,7 +50,7 @@ BackgroundLayer::BackgroundLayer(const RenderContext& context) {
     texture_width_ = picture.width;
     texture_height_ = picture.height;
     pipeline_ = create_background_pipeline(context.device, context.render_pass,
-                                           blending_for(picture));
+                                           blending_for(picture), is_opaque(picture));
     descriptor_set_ = create_picture_set(context, *pipeline_, picture, "the background picture");
     set_viewport_size(context.window_width, context.window_height);
     append_rectangle(triangles_, 0.0f, 0.0f, 1.0f, 1.0f);

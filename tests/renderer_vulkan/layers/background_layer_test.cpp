@@ -6,8 +6,34 @@
 
 #include <gtest/gtest.h>
 
+#include "renderer_vulkan/picture_blending.h"
+
 namespace duskmire {
 namespace {
+
+// A picture drawn without blending and without a discard must cover every pixel it is drawn
+// over with its own texels: only one whose every texel is fully opaque.
+TEST(PictureBlending, OpaqueAndBinaryAlphaFollowTheTexelsAlpha) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> alphas;
+        bool opaque, binary;
+    };
+    const std::vector<Case> cases = {
+        {"all opaque", {255, 255, 255}, true, true},
+        {"opaque and transparent", {255, 0, 255}, false, true},
+        {"one translucent texel", {255, 254, 255}, false, false},
+        {"all transparent", {0, 0, 0}, false, true},
+    };
+    for (const Case& c : cases) {
+        Picture picture{static_cast<uint32_t>(c.alphas.size()), 1, {}};
+        for (const uint8_t alpha : c.alphas) {
+            picture.rgba.insert(picture.rgba.end(), {10, 20, 30, alpha});
+        }
+        EXPECT_EQ(is_opaque(picture), c.opaque) << c.name;
+        EXPECT_EQ(has_binary_alpha(picture), c.binary) << c.name;
+    }
+}
 
 // A cover from rows of '#' (covered) and '.'.
 TileCover cover_of(const std::vector<std::string>& rows) {
