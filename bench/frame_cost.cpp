@@ -21,10 +21,20 @@
 //   scripts/run_headless.sh --size 1920x1080 --window-manager openbox --
 //       sh -c 'cd build/run && ../bench/frame_cost'
 // Usage: frame_cost [--frames N] [--row R] [--pool-threads N] [--at X,Y] [--scene N] [--ticks T]
+//                   [--callgrind]
 //   default: 240 frames per row, after 30 not counted; --row R: row R alone (0 clear only to
 //   7 every layer), e.g. for a profiler; --pool-threads N: the thread pool limited to N threads;
 //   --at X,Y: the window centred on tile (X, Y) instead of (45, -58), or for a scene instead of
-//   where the player rests; --scene N: benchmark scene N (1 to 8) after T ticks (default 400)
+//   where the player rests; --scene N: benchmark scene N (1 to 8) after T ticks (default 400);
+//   --callgrind: for a run under callgrind, any number of counted frames after 5 not counted,
+//   and callgrind's counters zeroed before each row's counted frames and dumped after each of
+//   them, labelled with the row and the frame: each dump holds one frame's instructions, every
+//   thread of the process (the driver's too), figures that the machine's load does not move;
+//   the median over a row's frames leaves out a frame that compiled a shader. E.g. (one line)
+//     LP_NUM_THREADS=1 scripts/run_headless.sh --size 800x600 -- sh -c 'cd build/run &&
+//       valgrind --tool=callgrind ../bench/frame_cost --callgrind --frames 4 --pool-threads 1'
+//   then bench/callgrind_rows.sh build/run prints each dump's instructions and label, and
+//   bench/callgrind_rows.sh build/run --median each row's median frame.
 
 #include <algorithm>
 #include <chrono>
@@ -40,8 +50,9 @@
 #include <vector>
 
 #include <spdlog/sinks/ringbuffer_sink.h>
-#include <tbb/global_control.h>
 #include <spdlog/spdlog.h>
+#include <tbb/global_control.h>
+#include <valgrind/callgrind.h>
 
 #include "bench_stats.h"
 #include "benchmark/headless_scene.h"
@@ -67,6 +78,7 @@ constexpr uint64_t kSeed = 1251250;
 int64_t kLandingTileX = 45;
 int64_t kLandingTileY = -58;
 constexpr int kWarmUpFrames = 30;
+constexpr int kCallgrindWarmUpFrames = 5;
 
 // What a frame is drawn from, borrowed for reading.
 struct FrameSource {
@@ -180,6 +192,7 @@ struct Row {
     size_t walls = 0, walls_drawn = 0;  // in the last frame's view
     // Window pixels that the last frame's backdrop and light draws cover, in percent of the window.
     double backdrop_drawn = 0.0, material_drawn = 0.0, light_drawn = 0.0;
+    double light_dark = 0.0;  // of it, the blocks written black
     Layers layers = Layers::None;
     std::map<std::string, double> stages;
 };
@@ -227,7 +240,7 @@ bool extent_is(VkExtent2D extent, WindowSize size) {
     return extent.width == size.width && extent.height == size.height;
 }
 
-Row measure(const FrameSource& area, Layers keep, int frames, WindowSize& size) {
+Row measure(const FrameSource& area, Layers keep, int frames, bool callgrind, WindowSize& size) {
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink = fresh_log();
     // The renderer's lines about the swapchain's recreation are not part of the report.
     const QuietStdout quiet;
@@ -238,12 +251,15 @@ Row measure(const FrameSource& area, Layers keep, int frames, WindowSize& size) 
     const double camera_y = static_cast<double>(kLandingTileY * 32) - size.height / 2.0;
     // The warm-up frames bring every stage timer to a whole report of 120 samples, so that
     // the counted frames' reports hold only their own samples.
-    const int warm_up = kWarmUpFrames + (120 - kWarmUpFrames % 120) % 120;
+    // Under callgrind, a few: the counts need no timer reports and each frame is slow there.
+    const int warm_up =
+        callgrind ? kCallgrindWarmUpFrames : kWarmUpFrames + (120 - kWarmUpFrames % 120) % 120;
     std::vector<double> whole;
     std::vector<double> calls;
     double cpu_start = 0.0;
     for (int frame = -warm_up; frame < frames; ++frame) {
         if (frame == 0) {
+            if (callgrind) CALLGRIND_ZERO_STATS;
             sink = fresh_log();
             cpu_start = process_cpu_ms();
         }
@@ -270,6 +286,11 @@ Row measure(const FrameSource& area, Layers keep, int frames, WindowSize& size) 
             std::exit(1);
         }
         (void)future->wait();
+        if (callgrind && frame >= 0) {
+            const std::string label = std::string(kRowNames[static_cast<int>(keep)]) +
+                                      ", frame " + std::to_string(frame);
+            CALLGRIND_DUMP_STATS_AT(label.c_str());
+        }
         if (frame >= 0) {
             whole.push_back(ms_since(start));
             calls.push_back(call);
@@ -309,6 +330,11 @@ Row measure(const FrameSource& area, Layers keep, int frames, WindowSize& size) 
             }
         }
         row.light_drawn = 100.0 * pixels / window_pixels;
+        double dark = 0.0;
+        for (const VkRect2D& blocks : lighting->dark_blocks()) {
+            dark += static_cast<double>(blocks.extent.width) * blocks.extent.height;
+        }
+        row.light_dark = 100.0 * dark / window_pixels;
     }
     if (renderer.layers().wall) {
         const auto count = [](const std::vector<WallVertex>& points) {
@@ -333,8 +359,16 @@ int main(int argc, char** argv) {
     int scene_number = 0;  // 0: the generated start area
     int ticks = 400;
     bool centre_given = false;
+    bool callgrind = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--callgrind") == 0) callgrind = true;
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(120, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--callgrind") == 0) ++i;
+        if (i + 1 >= argc) break;
+        if (std::strcmp(argv[i], "--frames") == 0) {
+            frames = std::max(callgrind ? 1 : 120, std::atoi(argv[i + 1]));
+        }
         if (std::strcmp(argv[i], "--at") == 0) {
             long long x = 0, y = 0;
             if (std::sscanf(argv[i + 1], "%lld,%lld", &x, &y) == 2) {
@@ -371,13 +405,13 @@ int main(int argc, char** argv) {
         if (generated) {
             const FrameSource source{generated->tiles, generated->walls, generated->fullness,
                                      generated->materials};
-            rows.push_back(measure(source, static_cast<Layers>(keep), frames, size));
+            rows.push_back(measure(source, static_cast<Layers>(keep), frames, callgrind, size));
         } else {
             const auto tiles = scene->world().tiles.borrow();
             const auto walls = scene->world().walls.borrow();
             const auto fullness = scene->fullness().borrow();
             const FrameSource source{*tiles, *walls, *fullness, scene->world().materials};
-            rows.push_back(measure(source, static_cast<Layers>(keep), frames, size));
+            rows.push_back(measure(source, static_cast<Layers>(keep), frames, callgrind, size));
         }
     }
     const std::string view =
@@ -391,8 +425,8 @@ int main(int argc, char** argv) {
                 lp_threads == nullptr ? "default" : lp_threads);
     std::printf("| layers | frame median | frame min-max | x clear | step | cpu | render call | obtain "
                 "| tile prep | light prep | (lightmap) | wall prep | material prep | record "
-                "| buffer execution | walls drawn | backdrop drawn | material drawn | light drawn |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "| buffer execution | walls drawn | backdrop drawn | material drawn | light drawn | light dark |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     const double clear = rows.front().frame_median;
     double previous = clear;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -402,14 +436,14 @@ int main(int argc, char** argv) {
             return found == row.stages.end() ? 0.0 : found->second;
         };
         std::printf("| %s | %.2f | %.2f-%.2f | %.2f | %+.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | "
-                    "%.2f | %.2f | %.2f | %.2f | %zu of %zu | %.0f %% | %.0f %% | %.0f %% |\n",
+                    "%.2f | %.2f | %.2f | %.2f | %zu of %zu | %.0f %% | %.0f %% | %.0f %% | %.0f %% |\n",
                     kRowNames[static_cast<int>(row.layers)], row.frame_median, row.frame_min, row.frame_max,
                     row.frame_median / clear, row.frame_median - previous, row.cpu_per_frame, row.call_median,
                     stage("Obtain Image"), stage("Tile Prep"), stage("Light Prep"),
                     stage("scan") + stage("prop1") + stage("prop2"), stage("Wall Prep"),
                     stage("Material Prep"), stage("Update Framebuffer"),
                     stage("Buffer Execution"), row.walls_drawn, row.walls, row.backdrop_drawn,
-                    row.material_drawn, row.light_drawn);
+                    row.material_drawn, row.light_drawn, row.light_dark);
         previous = row.frame_median;
     }
     return 0;

@@ -33,9 +33,14 @@
 //   scripts/run_headless.sh --size 800x600 -- build/bench/frame_floor
 //   scripts/run_headless.sh --size 1920x1080 --window-manager openbox -- build/bench/frame_floor
 // (without a window manager a full-screen window keeps its first size on Xvfb).
-// Usage: frame_floor [--rounds R] [--frames F] [--item N]: default 5 rounds of 60 frames per
-// item, after 10 not counted; --item N: the clear-only frame and item N alone (the row's
-// number), e.g. for a profiler.
+// Usage: frame_floor [--rounds R] [--frames F] [--item N[,M...]] [--callgrind]: default 5
+// rounds of 60 frames per item, after 10 not counted; --item: the clear-only frame and the
+// items with these row numbers alone, e.g. for a profiler; --callgrind: for a run under
+// callgrind, one round after 5 frames not counted, callgrind's counters zeroed before each
+// item's counted frames and dumped after each of them, labelled with the item and the frame
+// (bench/callgrind_rows.sh FOLDER --median prints each item's median frame), e.g. (one line)
+//   LP_NUM_THREADS=1 scripts/run_headless.sh --size 800x600 -- valgrind --tool=callgrind
+//       build/bench/frame_floor --callgrind --frames 4
 
 #include <algorithm>
 #include <cstdint>
@@ -46,6 +51,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <valgrind/callgrind.h>
 
 #include "bench/floor_spirv.h"
 #include "bench_stats.h"
@@ -81,6 +88,7 @@ using bench::ms_since;
 
 constexpr VkClearColorValue kClear{{0.1f, 0.1f, 0.1f, 1.0f}};
 constexpr int kWarmUpFrames = 10;
+constexpr int kCallgrindWarmUpFrames = 5;
 constexpr float kSmallDrawPixels = 16.0f;
 
 // The window, the device and the swapchain, made as the renderer makes them (FIFO, the
@@ -614,11 +622,26 @@ int main(int argc, char** argv) {
     using namespace duskmire;
     int rounds = 5;
     int frames = 60;
-    int only = 0;  // every item
+    std::vector<size_t> only;  // none: every item
+    bool callgrind = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--callgrind") == 0) callgrind = true;
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--callgrind") == 0) ++i;
+        if (i + 1 >= argc) break;
         if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(10, std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--item") == 0) only = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--frames") == 0) {
+            frames = std::max(callgrind ? 1 : 10, std::atoi(argv[i + 1]));
+        }
+        if (std::strcmp(argv[i], "--item") == 0) {
+            for (const char* at = argv[i + 1]; *at != '\0';) {
+                char* end = nullptr;
+                only.push_back(std::strtoul(at, &end, 10));
+                if (end == at) break;
+                at = *end == ',' ? end + 1 : end;
+            }
+        }
     }
     Gpu g = make_gpu();
     const WindowSize window = g.window->size();
@@ -634,9 +657,15 @@ int main(int argc, char** argv) {
     std::vector<size_t> numbers;  // each measured item's row number
     std::vector<Item> items = floor_items();
     for (size_t i = 0; i < items.size(); ++i) numbers.push_back(i);
-    if (only > 0 && static_cast<size_t>(only) < items.size()) {
-        items = {items[0], items[only]};
-        numbers = {0, static_cast<size_t>(only)};
+    if (!only.empty()) {
+        std::vector<Item> chosen{items[0]};
+        numbers = {0};
+        for (const size_t number : only) {
+            if (number == 0 || number >= items.size()) continue;
+            chosen.push_back(items[number]);
+            numbers.push_back(number);
+        }
+        items = std::move(chosen);
     }
     std::vector<RecordedItem> recorded;
     for (const Item& item : items) {
@@ -650,12 +679,20 @@ int main(int argc, char** argv) {
     std::vector<std::vector<double>> samples(items.size());
     std::vector<std::vector<double>> round_medians(items.size());
     std::vector<double> round;
+    if (callgrind) rounds = 1;
+    const int warm_up = callgrind ? kCallgrindWarmUpFrames : kWarmUpFrames;
     for (int r = 0; r < rounds; ++r) {
         for (size_t i = 0; i < items.size(); ++i) {
             round.clear();
-            for (int f = -kWarmUpFrames; f < frames; ++f) {
+            for (int f = -warm_up; f < frames; ++f) {
+                if (f == 0 && callgrind) CALLGRIND_ZERO_STATS;
                 const double ms = frame(g, items[i], recorded[i], work, reused);
                 if (f >= 0) round.push_back(ms);
+                if (f >= 0 && callgrind) {
+                    const std::string label = std::to_string(numbers[i]) + " " + items[i].name +
+                                              ", frame " + std::to_string(f);
+                    CALLGRIND_DUMP_STATS_AT(label.c_str());
+                }
             }
             samples[i].insert(samples[i].end(), round.begin(), round.end());
             round_medians[i].push_back(median(round));
