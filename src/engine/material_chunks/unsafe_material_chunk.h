@@ -385,9 +385,13 @@ public:
         return task_.is_occupied<kReach>(wx, wy);
     }
     ChaCha12Rng& rng() { return task_.rng(); }
+    // The engine's query, answered from the own tile chunk, which holds every tile.
     uint8_t tile_kind_at(int64_t wx, int64_t wy) const {
-        const WorldMaterialPosition world = real_world(wx, wy);
-        return task_.tile_kind_at(world.x, world.y);
+        const auto x = static_cast<uint64_t>(wx);
+        const auto y = static_cast<uint64_t>(wy);
+        const Tile& tile = task_.chunk_.tile_chunk->tiles.data()[x / CELLS_PER_TILE +
+                                                                 y / CELLS_PER_TILE * TILE_CHUNK_SIZE];
+        return static_cast<uint8_t>(tile.kind());
     }
     void mask_tile_at(int64_t wx, int64_t wy) {
         const WorldMaterialPosition world = real_world(wx, wy);

@@ -42,6 +42,28 @@ struct MethaneRule {
     }
 };
 
+// Fire, sparks and smoke take their payload from the cell.
+struct FireRule {
+    template <class Cells>
+    static void run(Cells& cells, uint64_t x, uint64_t y, Cell cell, uint32_t) {
+        rules::update_fire(cells, x, y, cell_byte1(cell), cell_byte2(cell));
+    }
+};
+struct FireSparkRule {
+    template <class Cells>
+    static void run(Cells& cells, uint64_t x, uint64_t y, Cell cell, uint32_t tick) {
+        rules::update_fire_spark(cells, x, y, static_cast<int8_t>(cell_byte1(cell)),
+                                 cell_byte2(cell), tick);
+    }
+};
+struct SmokeRule {
+    template <class Cells>
+    static void run(Cells& cells, uint64_t x, uint64_t y, Cell cell, uint32_t tick) {
+        rules::update_smoke(cells, x, y, static_cast<int8_t>(cell_byte1(cell)), cell_byte2(cell),
+                            tick);
+    }
+};
+
 // A rule through the access itself, for the few cells near a chunk's edge: kept apart from the
 // own-chunk version, so that the busy one's code stays compact.
 template <class Rule, class Access, class Payload>
@@ -53,8 +75,9 @@ template <class Rule, class Access, class Payload>
 // Runs `Rule` with the cell access that suits own cell (x, y): when everything the rule
 // reaches lies in the own chunk, which holds for most cells, one that resolves no chunk and
 // checks no index; else the access itself. `in_own_chunk` says that the scan has found this so
-// for its whole rectangle. It runs the liquids, and methane where `run_methane`'s own path does
-// not serve; each copy is out of line, so that the dispatch stays a switch of calls.
+// for its whole rectangle. It runs the liquids, fire, sparks and smoke, and methane where
+// `run_methane`'s own path does not serve; each copy is out of line, so that the dispatch stays a
+// switch of calls.
 template <class Rule, class Access, class Payload>
 [[gnu::noinline]] void run_with_suited_access(Access& access, uint64_t x, uint64_t y,
                                               Payload payload, uint32_t tick, bool in_own_chunk) {
@@ -132,15 +155,13 @@ template <class Access>
             run_with_suited_access<AcidRule>(access, x, y, flow(), tick, in_own_chunk);
             break;
         case MaterialTag::Fire:
-            rules::update_fire(access, x, y, cell_byte1(cell), cell_byte2(cell));
+            run_with_suited_access<FireRule>(access, x, y, cell, tick, in_own_chunk);
             break;
         case MaterialTag::FireSpark:
-            rules::update_fire_spark(access, x, y, static_cast<int8_t>(cell_byte1(cell)),
-                                     cell_byte2(cell), tick);
+            run_with_suited_access<FireSparkRule>(access, x, y, cell, tick, in_own_chunk);
             break;
         case MaterialTag::Smoke:
-            rules::update_smoke(access, x, y, static_cast<int8_t>(cell_byte1(cell)),
-                                cell_byte2(cell), tick);
+            run_with_suited_access<SmokeRule>(access, x, y, cell, tick, in_own_chunk);
             break;
         case MaterialTag::Stone:
         case MaterialTag::MaskKeep:

@@ -111,6 +111,10 @@ TEST(ResolvedStepCallbacks, OnlyTheEnginesOwnTableRunsInline) {
     FullnessView fullness;
     EXPECT_TRUE(has_engine_callbacks(make_step_callbacks(fullness)));
     EXPECT_FALSE(has_engine_callbacks(forwarding_table(fullness)));
+    // The own-chunk access answers tile kinds itself, so another query makes another table.
+    StepCallbacks other_kinds = make_step_callbacks(fullness);
+    other_kinds.tile_kind_at = [](const UnsafeTiles&, int64_t, int64_t) -> uint8_t { return 0; };
+    EXPECT_FALSE(has_engine_callbacks(other_kinds));
 }
 
 TEST(ResolvedStepCallbacks, InlineRulesLeaveTheWorldAsTheTablesFunctionsDo) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/fullness_map.h"
+#include "engine/material_chunks/rules/fire_rules.h"
 #include "engine/material_chunks/rules/gas_rules.h"
 #include "engine/material_chunks/rules/liquid_rules.h"
 #include "engine/material_kind.h"
@@ -241,8 +242,8 @@ TEST_F(UnsafeMaterialChunkTest, OwnChunkCellsOnlyWhereEveryReachedCellIsInTheChu
     }
 }
 
-// A mixed patch of liquids, methane, grains, stone and gaps around a dirt block and a stone
-// block, run cell by cell, in scan order, through the liquid and methane rules with the task's
+// A mixed patch of liquids, methane, fire, smoke, sparks, grains, stone and gaps around a wood,
+// a dirt and a stone block, run cell by cell, in scan order, through the rules with the task's
 // access or with its own-chunk access, under the engine's callbacks (the only ones the
 // own-chunk access runs): what they leave in the chunk's fullness grid and in the blocks'
 // masks stands for the notifications.
@@ -251,7 +252,7 @@ struct PatchRun {
     std::vector<UpdateRegion> records;
     std::vector<FullnessCell> light_cells;
     uint64_t next_draw = 0;
-    std::vector<Tile> block_tiles;  // the block's tile and the one below it, in world order
+    std::vector<Tile> block_tiles;  // the three blocks' tiles, in world order
 };
 
 // The patch lies in chunk `chunk`, cells 20 to 60 of it in x and in y.
@@ -267,18 +268,25 @@ PatchRun run_patch(bool own_chunk_cells, uint32_t tick, ChunkPosition chunk) {
         for (int64_t lx = kFirst; lx <= kLast; ++lx) {
             const int64_t x = ox + lx;
             const int64_t y = oy + ly;
-            const uint32_t pick = fill.next_u32() % 8;
+            const uint32_t pick = fill.next_u32() % 10;
+            const auto direction = static_cast<int8_t>(lx % 3 - 1);
+            const auto life = static_cast<uint8_t>(2 + ly % 5 + lx % 7 * 13);  // 2 to 85
             if (pick <= 2) sim.put_kind(x, y, MaterialKind::Water);
             if (pick == 3) sim.put_kind(x, y, MaterialKind::Acid);
             if (pick == 4) sim.put(x, y, kSand);
             if (pick == 5) sim.put(x, y, kStone);
-            if (pick == 6) sim.put(x, y, Material::methane({static_cast<int8_t>(lx % 3 - 1)}));
+            if (pick == 6) sim.put(x, y, Material::methane({direction}));
+            // Fire that spreads now or later, fresh and old smoke, sparks.
+            if (pick == 7 && lx % 3 == 0) sim.put(x, y, Material::fire({life, 60}));
+            if (pick == 7 && lx % 3 == 1) sim.put(x, y, Material::smoke({direction}, life + 10));
+            if (pick == 7 && lx % 3 == 2) sim.put(x, y, Material::fire_spark({direction}, life));
         }
     }
     // Cells 40 to 47 in x and in y; acid dissolves a dirt block at once, a stone one cell by
-    // cell.
+    // cell. Above them a wood block, which fire masks.
     sim.set_block(TileKind::Dirt, ox / 8 + 5, oy / 8 + 5);
     sim.set_block(TileKind::Stone, ox / 8 + 5, oy / 8 + 6);
+    sim.set_block(TileKind::Wood, ox / 8 + 5, oy / 8 + 4);
 
     PatchRun run;
     constexpr uint64_t kLightMultiplier = 2;
@@ -306,6 +314,15 @@ PatchRun run_patch(bool own_chunk_cells, uint32_t tick, ChunkPosition chunk) {
                     } else if (cell_tag(cell) == MaterialTag::Methane) {
                         rules::update_methane(access, ux, uy, static_cast<int8_t>(cell_byte1(cell)),
                                               tick);
+                    } else if (cell_tag(cell) == MaterialTag::Fire) {
+                        rules::update_fire(access, ux, uy, cell_byte1(cell), cell_byte2(cell));
+                    } else if (cell_tag(cell) == MaterialTag::FireSpark) {
+                        rules::update_fire_spark(access, ux, uy,
+                                                 static_cast<int8_t>(cell_byte1(cell)),
+                                                 cell_byte2(cell), tick);
+                    } else if (cell_tag(cell) == MaterialTag::Smoke) {
+                        rules::update_smoke(access, ux, uy, static_cast<int8_t>(cell_byte1(cell)),
+                                            cell_byte2(cell), tick);
                     }
                 };
                 if (own_chunk_cells) {
@@ -318,7 +335,8 @@ PatchRun run_patch(bool own_chunk_cells, uint32_t tick, ChunkPosition chunk) {
         const auto records = b.grid().records();
         run.records.assign(records.begin(), records.end());
         run.next_draw = b.rng().next_u64();
-        run.block_tiles = {b.tile(ox / 8 + 5, oy / 8 + 5), b.tile(ox / 8 + 5, oy / 8 + 6)};
+        run.block_tiles = {b.tile(ox / 8 + 5, oy / 8 + 4), b.tile(ox / 8 + 5, oy / 8 + 5),
+                           b.tile(ox / 8 + 5, oy / 8 + 6)};
     }
     run.light_cells = grids.get(chunk)->cells;
     for (int64_t y = oy + kFirst - 4; y <= oy + kLast + 4; ++y) {
@@ -331,7 +349,7 @@ PatchRun run_patch(bool own_chunk_cells, uint32_t tick, ChunkPosition chunk) {
 
 // In chunk (0, 0) and in one whose origin is not (0, 0): the own-chunk access names cells in
 // its chunk's frame, and the tile actions must reach the real blocks.
-TEST(OwnChunkCells, LiquidAndMethaneRulesDoWhatTheyDoThroughTheTaskAccess) {
+TEST(OwnChunkCells, RulesDoWhatTheyDoThroughTheTaskAccess) {
     for (const ChunkPosition chunk : {ChunkPosition{0, 0}, ChunkPosition{-2, 1}}) {
         for (const uint32_t tick : {3u, 4u}) {  // acid looks sideways on every third tick only
             SCOPED_TRACE("chunk " + to_string(chunk) + ", tick " + std::to_string(tick));
@@ -346,6 +364,7 @@ TEST(OwnChunkCells, LiquidAndMethaneRulesDoWhatTheyDoThroughTheTaskAccess) {
             EXPECT_EQ(through_own.records, through_task.records);
             EXPECT_EQ(through_own.next_draw, through_task.next_draw);
             EXPECT_EQ(through_own.block_tiles, through_task.block_tiles);
+            EXPECT_TRUE(through_task.block_tiles[0].masked.is_masked());  // fire reached the wood
         }
     }
 }
