@@ -22,6 +22,14 @@ struct TileChunkView {
     Tile* tile_at(uint64_t index) const {
         return index < tile_count ? tiles.data() + index : nullptr;
     }
+
+    // The tile over cell (x, y) of the material chunk at the same chunk position: a chunk's
+    // cells and its tiles cover the same square, so the tile is an index away. The caller has
+    // checked that the view holds all of its chunk's tiles.
+    const Tile& tile_of_own_cell(uint64_t x, uint64_t y) const {
+        static_assert(TILE_CHUNK_SIZE * CELLS_PER_TILE == MATERIAL_CHUNK_SIZE);
+        return tiles.data()[x / CELLS_PER_TILE + y / CELLS_PER_TILE * TILE_CHUNK_SIZE];
+    }
 };
 
 // The step's unchecked tile view: one `TileChunkView` per tile chunk, keyed by

@@ -162,16 +162,14 @@ public:
     }
 
     // `is_tile_free` for cell (x, y) of a material chunk, given the tile chunk at the same
-    // chunk position, which the caller has checked to hold all its tiles: a chunk's cells and
-    // its tiles cover the same square, so the tile is an index away, and the rule can work in
-    // the chunk's own frame (world cells are needed only for another table's test).
+    // chunk position, which the caller has checked to hold all its tiles (see
+    // `TileChunkView::tile_of_own_cell`): the rule can work in the chunk's own frame (world
+    // cells are needed only for another table's test).
     template <bool kEngine = false>
     [[gnu::always_inline]] bool is_own_tile_free(const TileChunkView& tile_chunk, uint64_t x,
                                                  uint64_t y) const {
-        static_assert(TILE_CHUNK_SIZE * CELLS_PER_TILE == MATERIAL_CHUNK_SIZE);
         if (!kEngine && !engine_) [[unlikely]] return is_tile_free_by_table(tile_chunk, x, y);
-        const Tile& tile =
-            tile_chunk.tiles.data()[x / CELLS_PER_TILE + y / CELLS_PER_TILE * TILE_CHUNK_SIZE];
+        const Tile& tile = tile_chunk.tile_of_own_cell(x, y);
         return tile_allows_material_in(OwnChunkTiles{&tile_chunk, &tiles_}, &tile,
                                        static_cast<int64_t>(x), static_cast<int64_t>(y));
     }
@@ -255,6 +253,10 @@ public:
     [[gnu::always_inline]] bool is_own_tile_free(const TileChunkView& tile_chunk, uint64_t x,
                                                  uint64_t y) const {
         return step_.is_own_tile_free<true>(tile_chunk, x, y);
+    }
+    // The engine's `tile_kind_at` for cell (x, y) of the material chunk over `tile_chunk`.
+    static uint8_t own_tile_kind(const TileChunkView& tile_chunk, uint64_t x, uint64_t y) {
+        return static_cast<uint8_t>(tile_chunk.tile_of_own_cell(x, y).kind());
     }
 
 private:

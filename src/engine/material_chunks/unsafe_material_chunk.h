@@ -387,11 +387,9 @@ public:
     ChaCha12Rng& rng() { return task_.rng(); }
     // The engine's query, answered from the own tile chunk, which holds every tile.
     uint8_t tile_kind_at(int64_t wx, int64_t wy) const {
-        const auto x = static_cast<uint64_t>(wx);
-        const auto y = static_cast<uint64_t>(wy);
-        const Tile& tile = task_.chunk_.tile_chunk->tiles.data()[x / CELLS_PER_TILE +
-                                                                 y / CELLS_PER_TILE * TILE_CHUNK_SIZE];
-        return static_cast<uint8_t>(tile.kind());
+        return EngineStepCallbacks::own_tile_kind(*task_.chunk_.tile_chunk,
+                                                  static_cast<uint64_t>(wx),
+                                                  static_cast<uint64_t>(wy));
     }
     void mask_tile_at(int64_t wx, int64_t wy) {
         const WorldMaterialPosition world = real_world(wx, wy);
