@@ -80,7 +80,7 @@ StepCallbacks make_step_callbacks(FullnessView& fullness) {
 bool has_engine_callbacks(const StepCallbacks& table) {
     return table.on_material_set == step_material_set &&
            table.on_cell_changed == step_cell_changed && table.is_tile_free == step_tile_free &&
-           table.tile_kind_at == step_tile_kind;
+           table.tile_kind_at == step_tile_kind && table.mask_tile == step_mask_tile;
 }
 
 }  // namespace duskmire

@@ -80,9 +80,9 @@ WorldCallbacks make_world_callbacks(const Shared<TileMap>& tiles, const Shared<H
 // The step table over the tick's fullness view; the view must outlive the table.
 StepCallbacks make_step_callbacks(FullnessView& fullness);
 
-// True when the table's `on_material_set`, `on_cell_changed`, `is_tile_free` and `tile_kind_at`
-// are the engine's own, as `make_step_callbacks` makes them, so that the step may run their
-// bodies inline.
+// True when the table's `on_material_set`, `on_cell_changed`, `is_tile_free`, `tile_kind_at` and
+// `mask_tile` are the engine's own, as `make_step_callbacks` makes them, so that the step may run
+// their bodies inline (of `mask_tile`, its test for a block masked already).
 bool has_engine_callbacks(const StepCallbacks& table);
 
 }  // namespace duskmire

@@ -391,7 +391,12 @@ public:
                                                   static_cast<uint64_t>(wx),
                                                   static_cast<uint64_t>(wy));
     }
+    // The engine's action leaves a masked block as it is, so for one it is not called: a fire
+    // inside a burning wood block asks for its block again on every update.
     void mask_tile_at(int64_t wx, int64_t wy) {
+        const Tile& tile = task_.chunk_.tile_chunk->tile_of_own_cell(static_cast<uint64_t>(wx),
+                                                                     static_cast<uint64_t>(wy));
+        if (tile.masked.is_masked()) return;
         const WorldMaterialPosition world = real_world(wx, wy);
         task_.mask_tile_at(world.x, world.y);
     }

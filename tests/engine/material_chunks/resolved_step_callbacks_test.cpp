@@ -115,6 +115,10 @@ TEST(ResolvedStepCallbacks, OnlyTheEnginesOwnTableRunsInline) {
     StepCallbacks other_kinds = make_step_callbacks(fullness);
     other_kinds.tile_kind_at = [](const UnsafeTiles&, int64_t, int64_t) -> uint8_t { return 0; };
     EXPECT_FALSE(has_engine_callbacks(other_kinds));
+    // It also passes over masked blocks without asking the table to mask them.
+    StepCallbacks other_masks = make_step_callbacks(fullness);
+    other_masks.mask_tile = other_masks.remove_tile;
+    EXPECT_FALSE(has_engine_callbacks(other_masks));
 }
 
 TEST(ResolvedStepCallbacks, InlineRulesLeaveTheWorldAsTheTablesFunctionsDo) {
