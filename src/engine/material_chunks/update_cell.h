@@ -19,8 +19,8 @@ template <class Access>
 concept HasOwnChunkCells = requires(Access& access) { access.own_chunk_cells(); };
 
 // The rules that `run_with_suited_access` runs, as types whose `run` takes any cell access.
-// The liquids' rules are inlined into their runner (and water's into the scan, see
-// `update_cell`); methane's stays a call of its own.
+// The rules are inlined into their runner (and water's into the scan, see `update_cell`),
+// except methane's, which stays a call of its own.
 struct WaterRule {
     template <class Cells>
     [[gnu::always_inline]] static void run(Cells& cells, uint64_t x, uint64_t y,
@@ -45,20 +45,23 @@ struct MethaneRule {
 // Fire, sparks and smoke take their payload from the cell.
 struct FireRule {
     template <class Cells>
-    static void run(Cells& cells, uint64_t x, uint64_t y, Cell cell, uint32_t) {
+    [[gnu::always_inline]] static void run(Cells& cells, uint64_t x, uint64_t y, Cell cell,
+                                           uint32_t) {
         rules::update_fire(cells, x, y, cell_byte1(cell), cell_byte2(cell));
     }
 };
 struct FireSparkRule {
     template <class Cells>
-    static void run(Cells& cells, uint64_t x, uint64_t y, Cell cell, uint32_t tick) {
+    [[gnu::always_inline]] static void run(Cells& cells, uint64_t x, uint64_t y, Cell cell,
+                                           uint32_t tick) {
         rules::update_fire_spark(cells, x, y, static_cast<int8_t>(cell_byte1(cell)),
                                  cell_byte2(cell), tick);
     }
 };
 struct SmokeRule {
     template <class Cells>
-    static void run(Cells& cells, uint64_t x, uint64_t y, Cell cell, uint32_t tick) {
+    [[gnu::always_inline]] static void run(Cells& cells, uint64_t x, uint64_t y, Cell cell,
+                                           uint32_t tick) {
         rules::update_smoke(cells, x, y, static_cast<int8_t>(cell_byte1(cell)), cell_byte2(cell),
                             tick);
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -20,42 +19,54 @@ constexpr uint8_t fire_life_spread(double v) {
     return static_cast<uint8_t>(std::min(255.0, std::max(0.0, v * 40.0)));
 }
 
-// Sets the four neighbours of a world cell alight: methane becomes a fire that spreads at
-// once, a wood mask cell a longer fire that spreads later, and a wood block is masked so that
-// its cells can catch.
+// Sets a cell alight as a fire of life `base` plus 0 to 39 (modulo 256) that spreads once its
+// life is below `spread_at`.
+template <MaterialAccess Access>
+[[gnu::noinline]] void ignite(Access& access, int64_t x, int64_t y, uint8_t base,
+                              uint8_t spread_at) {
+    const uint8_t spread = fire_life_spread(draw_unit_double(access.rng()));
+    access.set_material_at(x, y, Material::fire({static_cast<uint8_t>(base + spread), spread_at}));
+}
+
+// One neighbour of `spread_fire`: methane becomes a fire that spreads at once, a wood mask
+// cell a longer fire that spreads later, and a wood block is masked so that its cells can
+// catch.
+template <MaterialAccess Access>
+[[gnu::always_inline]] inline void spread_fire_to(Access& access, int64_t x, int64_t y) {
+    const OptionalMaterial material = access.get_material(x, y);
+    if (holds(material, MaterialTag::Methane)) {
+        ignite(access, x, y, 50, 100);
+    } else if (holds(material, MaterialTag::FlammableMaskKeep)) {
+        ignite(access, x, y, 100, 70);
+    }
+    if (access.tile_kind_at(x, y) == static_cast<uint8_t>(TileKind::Wood)) {
+        access.mask_tile_at(x, y);
+    }
+}
+
+// Sets the four neighbours of a world cell alight, in the order below, left, right, above.
+// Written out rather than looped, so that each neighbour is a fixed step from the centre.
 template <MaterialAccess Access>
 void spread_fire(Access& access, WorldMaterialPosition center) {
-    const std::array<WorldMaterialPosition, 4> neighbours{{
-        {center.x, center.y + 1},
-        {center.x - 1, center.y},
-        {center.x + 1, center.y},
-        {center.x, center.y - 1},
-    }};
-    for (const WorldMaterialPosition& cell : neighbours) {
-        const OptionalMaterial material = access.get_material(cell.x, cell.y);
-        if (holds(material, MaterialTag::Methane)) {
-            const uint8_t life = static_cast<uint8_t>(50 + fire_life_spread(draw_unit_double(access.rng())));
-            access.set_material_at(cell.x, cell.y, Material::fire({life, 100}));
-        } else if (holds(material, MaterialTag::FlammableMaskKeep)) {
-            const uint8_t life = static_cast<uint8_t>(100 + fire_life_spread(draw_unit_double(access.rng())));
-            access.set_material_at(cell.x, cell.y, Material::fire({life, 70}));
-        }
-        if (access.tile_kind_at(cell.x, cell.y) == static_cast<uint8_t>(TileKind::Wood)) {
-            access.mask_tile_at(cell.x, cell.y);
-        }
-    }
+    spread_fire_to(access, center.x, center.y + 1);
+    spread_fire_to(access, center.x - 1, center.y);
+    spread_fire_to(access, center.x + 1, center.y);
+    spread_fire_to(access, center.x, center.y - 1);
 }
 
 // Fire: burns down by one per update; once its life (before the decrement) is below its
 // spread mark it sets its neighbours alight and, on every third life step, sends a spark or
 // smoke into a free cell above.
 template <MaterialAccess Access>
-void update_fire(Access& access, uint64_t x, uint64_t y, uint8_t life_left, uint8_t spread_at) {
+[[gnu::always_inline]] inline void update_fire(Access& access, uint64_t x, uint64_t y,
+                                               uint8_t life_left, uint8_t spread_at) {
     if (life_left == 1) {
         access.take_material_here(x, y);
         return;
     }
-    access.set_material_here(x, y, Material::fire({static_cast<uint8_t>(life_left - 1), spread_at}));
+    // Nothing has touched the own cell yet: it still holds this fire.
+    rewrite_material_here(access, x, y,
+                          Material::fire({static_cast<uint8_t>(life_left - 1), spread_at}));
     if (life_left >= spread_at) return;
 
     const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
@@ -75,8 +86,9 @@ constexpr uint8_t aged_life(uint8_t life, uint32_t tick) {
 // Spark: ignites its neighbours and now and then rises two cells; at the end of its life it
 // turns into smoke.
 template <MaterialAccess Access>
-void update_fire_spark(Access& access, uint64_t x, uint64_t y, int8_t direction, uint8_t life,
-                       uint32_t tick) {
+[[gnu::always_inline]] inline void update_fire_spark(Access& access, uint64_t x, uint64_t y,
+                                                     int8_t direction, uint8_t life,
+                                                     uint32_t tick) {
     const uint8_t aged = aged_life(life, tick);
     if (aged == 1) {
         access.set_material_here(x, y, to_material(MaterialKind::Smoke, access.rng()));
@@ -95,8 +107,8 @@ void update_fire_spark(Access& access, uint64_t x, uint64_t y, int8_t direction,
 // Smoke: fades out; while fresh and hot it still ignites its neighbours and rises two cells
 // at a time.
 template <MaterialAccess Access>
-void update_smoke(Access& access, uint64_t x, uint64_t y, int8_t direction, uint8_t life,
-                  uint32_t tick) {
+[[gnu::always_inline]] inline void update_smoke(Access& access, uint64_t x, uint64_t y,
+                                                int8_t direction, uint8_t life, uint32_t tick) {
     const uint8_t aged = aged_life(life, tick);
     if (aged == 1) {
         access.take_material_here(x, y);

@@ -24,11 +24,15 @@ std::optional<GasTarget> gas_target(Access& access, int8_t direction, uint64_t x
                                     uint32_t tick, int64_t rise) {
     const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
     const int64_t side_x = own.x + gas_side_step(direction);
-    const WorldMaterialPosition first = (uint64_t{tick} + x) % 48 == 0
-                                            ? WorldMaterialPosition{side_x, own.y - 1}
-                                            : WorldMaterialPosition{own.x, own.y - rise};
+    const bool diagonal = (uint64_t{tick} + x) % 48 == 0;
+    const WorldMaterialPosition first = diagonal ? WorldMaterialPosition{side_x, own.y - 1}
+                                                 : WorldMaterialPosition{own.x, own.y - rise};
     if (!access.is_occupied(first.x, first.y)) return GasTarget{direction, first};
-    if (!access.is_occupied(own.x, own.y - 1)) return GasTarget{direction, {own.x, own.y - 1}};
+    // A straight rise of one cell has just found the cell above occupied.
+    const bool first_was_above = !diagonal && rise == 1;
+    if (!first_was_above && !access.is_occupied(own.x, own.y - 1)) {
+        return GasTarget{direction, {own.x, own.y - 1}};
+    }
     if (!access.is_occupied(side_x, own.y)) return GasTarget{direction, {side_x, own.y}};
 
     const int8_t turned = gas_flipped(direction);
@@ -60,7 +64,8 @@ template <MaterialAccess Access>
 
 // Methane that rises: one cell up or aside, or it turns round, or it is only marked.
 template <MaterialAccess Access>
-void rise_methane(Access& access, uint64_t x, uint64_t y, int8_t direction, uint32_t tick);
+[[gnu::always_inline]] inline void rise_methane(Access& access, uint64_t x, uint64_t y,
+                                                int8_t direction, uint32_t tick);
 
 // Methane: rises one cell in about one update of four; otherwise it rewrites itself.
 template <MaterialAccess Access>
@@ -73,13 +78,16 @@ void update_methane(Access& access, uint64_t x, uint64_t y, int8_t direction, ui
 }
 
 template <MaterialAccess Access>
-void rise_methane(Access& access, uint64_t x, uint64_t y, int8_t direction, uint32_t tick) {
+[[gnu::always_inline]] inline void rise_methane(Access& access, uint64_t x, uint64_t y,
+                                                int8_t direction, uint32_t tick) {
     const std::optional<GasTarget> target = gas_target(access, direction, x, y, tick, 1);
     if (!target) {
         access.mark_updated_here(x, y);
         return;
     }
-    move_gas(access, x, y, Material::methane({target->direction}), target->cell);
+    // The search only read cells: the own cell still holds the methane.
+    set_material_here_and_move<true>(access, x, y, Material::methane({target->direction}),
+                                     target->cell);
 }
 
 }  // namespace duskmire::rules
