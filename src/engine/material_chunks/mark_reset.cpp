@@ -9,26 +9,31 @@ namespace duskmire {
 namespace {
 
 // A filled cell keeps bytes 0 to 2 and gets state NotUpdatedYet (0); an empty one is kept.
-constexpr Cell reset_mark(Cell cell) {
-    const Cell keep = cell_state_byte(cell) == EMPTY_STATE_BYTE ? 0xFFFFFFFFu : 0x00FFFFFFu;
-    return cell & keep;
-}
+// A stored state byte is 0, 1 or 2 (empty), so keeping only its bit 1 does both: one AND.
+constexpr Cell kResetKeep = 0x00FFFFFFu | Cell{EMPTY_STATE_BYTE} << 24;
+static_assert(static_cast<uint8_t>(UpdateState::NotUpdatedYet) == 0 &&
+              static_cast<uint8_t>(UpdateState::AlreadyUpdated) == 1 && EMPTY_STATE_BYTE == 2);
+constexpr Cell reset_mark(Cell cell) { return cell & kResetKeep; }
 
-// Resets a run of cells, four at a time where the compiler offers vector types: the select is
-// branch-free, so mixed rows of water and air cost no mispredictions.
+// Resets a run of cells, eight at a time where the compiler offers vector types.
 void reset_marks_in_row(Cell* cells, size_t count) {
     size_t i = 0;
 #if defined(__GNUC__)
     using Lanes = uint32_t __attribute__((vector_size(16)));
-    const Lanes empty_state = {EMPTY_CELL, EMPTY_CELL, EMPTY_CELL, EMPTY_CELL};
-    const Lanes state_byte = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
-    const Lanes payload = {0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu};
-    for (; i + 4 <= count; i += 4) {
+    const Lanes keep = {kResetKeep, kResetKeep, kResetKeep, kResetKeep};
+    const auto reset_four = [&keep](Cell* four) {
         Lanes lanes;
-        std::memcpy(&lanes, cells + i, sizeof(lanes));
-        const Lanes is_empty = (lanes & state_byte) == empty_state;  // all ones where empty
-        lanes &= (payload | is_empty);
-        std::memcpy(cells + i, &lanes, sizeof(lanes));
+        std::memcpy(&lanes, four, sizeof(lanes));
+        lanes &= keep;
+        std::memcpy(four, &lanes, sizeof(lanes));
+    };
+    for (; i + 8 <= count; i += 8) {
+        reset_four(cells + i);
+        reset_four(cells + i + 4);
+    }
+    if (i + 4 <= count) {
+        reset_four(cells + i);
+        i += 4;
     }
 #endif
     for (; i < count; ++i) cells[i] = reset_mark(cells[i]);
