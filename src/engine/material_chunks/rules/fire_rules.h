@@ -114,15 +114,21 @@ template <MaterialAccess Access>
         access.take_material_here(x, y);
         return;
     }
-    if (aged > 85) spread_fire(access, world_cell(access.chunk_origin(), x, y));
+    const bool hot = aged > 85;
+    if (hot) spread_fire(access, world_cell(access.chunk_origin(), x, y));
     if (top_bits(access.rng().next_u64(), 4) >= 13) {
-        const int64_t rise = aged >= 86 ? 2 : 1;
+        const int64_t rise = hot ? 2 : 1;
         if (const std::optional<GasTarget> target = gas_target(access, direction, x, y, tick, rise)) {
             move_gas(access, x, y, Material::smoke({target->direction}, aged), target->cell);
             return;
         }
     }
-    access.set_material_here(x, y, Material::smoke({direction}, aged));
+    if (hot) {
+        // Masking a wood block beside it may have filled the own cell.
+        access.set_material_here(x, y, Material::smoke({direction}, aged));
+    } else {
+        rewrite_material_here(access, x, y, Material::smoke({direction}, aged));
+    }
 }
 
 }  // namespace duskmire::rules

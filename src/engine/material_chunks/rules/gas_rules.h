@@ -19,9 +19,12 @@ constexpr int8_t gas_flipped(int8_t direction) {
 
 // Where a gas at the own cell moves: `rise` cells up (diagonally up to its side on every
 // 48th tick of its column), else one up, else sideways, else it turns round.
+// Inlined into each rule, so that the target stays in registers and a rule's own rise is a
+// constant.
 template <MaterialAccess Access>
-std::optional<GasTarget> gas_target(Access& access, int8_t direction, uint64_t x, uint64_t y,
-                                    uint32_t tick, int64_t rise) {
+[[gnu::always_inline]] inline std::optional<GasTarget> gas_target(Access& access, int8_t direction,
+                                                                  uint64_t x, uint64_t y,
+                                                                  uint32_t tick, int64_t rise) {
     const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
     const int64_t side_x = own.x + gas_side_step(direction);
     const bool diagonal = (uint64_t{tick} + x) % 48 == 0;
