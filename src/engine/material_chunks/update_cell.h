@@ -122,6 +122,36 @@ template <class Access>
     return run_with_suited_access<MethaneRule>(access, x, y, direction, tick, in_own_chunk);
 }
 
+// Smoke that moves, with the own-chunk access, out of line: its draw is made.
+template <class Access>
+[[gnu::noinline]] void move_smoke_in_own_chunk(Access& access, uint64_t x, uint64_t y,
+                                               int8_t direction, uint8_t aged, uint32_t tick) {
+    auto own = access.own_chunk_cells();
+    rules::settle_smoke(own, x, y, direction, aged, tick, true);
+}
+
+// Smoke. Once cooled, it only rewrites itself in most updates: where the own-chunk access
+// serves and the generator has the draw at hand, that runs here with no further call; a move,
+// hot or vanishing smoke and every other case go on in calls that end this one.
+template <class Access>
+[[gnu::noinline]] void run_smoke(Access& access, uint64_t x, uint64_t y, Cell cell,
+                                 uint32_t tick, bool in_own_chunk) {
+    if constexpr (HasOwnChunkCells<Access>) {
+        const uint8_t aged = rules::aged_life(cell_byte2(cell), tick);
+        if ((in_own_chunk || access.reaches_only_own_chunk(x, y)) && aged != 1 &&
+            !rules::smoke_is_hot(aged) && access.rng().has_buffered_u64()) [[likely]] {
+            const auto direction = static_cast<int8_t>(cell_byte1(cell));
+            if (rules::smoke_moves(access.rng())) {
+                return move_smoke_in_own_chunk(access, x, y, direction, aged, tick);
+            }
+            auto own = access.own_chunk_cells();
+            rules::rewrite_material_here(own, x, y, Material::smoke({direction}, aged));
+            return;
+        }
+    }
+    return run_with_suited_access<SmokeRule>(access, x, y, cell, tick, in_own_chunk);
+}
+
 // Runs the rule of one cell that has not been updated this step. Inline in the scan, so that a
 // cell costs at most one call, the one into its rule. `in_own_chunk`: every cell the rule may
 // reach is known to lie in the own chunk (see `reaches_only_own_chunk`).
@@ -163,9 +193,7 @@ template <class Access>
         case MaterialTag::FireSpark:
             run_with_suited_access<FireSparkRule>(access, x, y, cell, tick, in_own_chunk);
             break;
-        case MaterialTag::Smoke:
-            run_with_suited_access<SmokeRule>(access, x, y, cell, tick, in_own_chunk);
-            break;
+        case MaterialTag::Smoke: run_smoke(access, x, y, cell, tick, in_own_chunk); break;
         case MaterialTag::Stone:
         case MaterialTag::MaskKeep:
         case MaterialTag::FlammableMaskKeep: break;

@@ -104,19 +104,24 @@ template <MaterialAccess Access>
     access.set_material_here(x, y, Material::fire_spark({direction}, aged));
 }
 
-// Smoke: fades out; while fresh and hot it still ignites its neighbours and rises two cells
-// at a time.
+// Smoke above this life (after ageing) is fresh and hot: it ignites its neighbours and rises
+// two cells at a time.
+constexpr bool smoke_is_hot(uint8_t aged) { return aged > 85; }
+
+// Smoke moves in about three updates of sixteen: the draw after any lighting.
+template <class Rng>
+[[gnu::always_inline]] inline bool smoke_moves(Rng& rng) {
+    return top_bits(rng.next_u64(), 4) >= 13;
+}
+
+// Smoke that has aged to `aged` (not 1), set its neighbours alight if it is hot and drawn
+// whether it moves: it rises or turns round, or it stays and rewrites itself.
 template <MaterialAccess Access>
-[[gnu::always_inline]] inline void update_smoke(Access& access, uint64_t x, uint64_t y,
-                                                int8_t direction, uint8_t life, uint32_t tick) {
-    const uint8_t aged = aged_life(life, tick);
-    if (aged == 1) {
-        access.take_material_here(x, y);
-        return;
-    }
-    const bool hot = aged > 85;
-    if (hot) spread_fire(access, world_cell(access.chunk_origin(), x, y));
-    if (top_bits(access.rng().next_u64(), 4) >= 13) {
+[[gnu::always_inline]] inline void settle_smoke(Access& access, uint64_t x, uint64_t y,
+                                                int8_t direction, uint8_t aged, uint32_t tick,
+                                                bool moves) {
+    const bool hot = smoke_is_hot(aged);
+    if (moves) {
         const int64_t rise = hot ? 2 : 1;
         if (const std::optional<GasTarget> target = gas_target(access, direction, x, y, tick, rise)) {
             move_gas(access, x, y, Material::smoke({target->direction}, aged), target->cell);
@@ -129,6 +134,20 @@ template <MaterialAccess Access>
     } else {
         rewrite_material_here(access, x, y, Material::smoke({direction}, aged));
     }
+}
+
+// Smoke: fades out; while fresh and hot it still ignites its neighbours and rises two cells
+// at a time.
+template <MaterialAccess Access>
+[[gnu::always_inline]] inline void update_smoke(Access& access, uint64_t x, uint64_t y,
+                                                int8_t direction, uint8_t life, uint32_t tick) {
+    const uint8_t aged = aged_life(life, tick);
+    if (aged == 1) {
+        access.take_material_here(x, y);
+        return;
+    }
+    if (smoke_is_hot(aged)) spread_fire(access, world_cell(access.chunk_origin(), x, y));
+    settle_smoke(access, x, y, direction, aged, tick, smoke_moves(access.rng()));
 }
 
 }  // namespace duskmire::rules
