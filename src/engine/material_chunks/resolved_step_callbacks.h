@@ -99,8 +99,8 @@ public:
     // One cell (x, y) of chunk (chunk_x, chunk_y), whose first cell is world cell `origin`, went
     // from `old_cell` to `new_cell`: `on_material_set`, then `on_cell_changed`. `grid` is the
     // chunk's fullness grid as the step looked it up, none to look it up here. `kEngine`: the
-    // caller knows that the table holds the engine's callbacks. World cells are worked out only
-    // on the paths that need them.
+    // caller knows that the table holds the engine's callbacks and that `grid` covers the
+    // chunk (`covers_chunk`). World cells are worked out only on the paths that need them.
     template <bool kEngine = false>
     [[gnu::always_inline]] void report_write(int32_t chunk_x, int32_t chunk_y,
                                              const FullnessGridView* grid,
@@ -113,6 +113,7 @@ public:
         const uint8_t old_tag = cell_optional_tag(old_cell);
         const uint8_t new_tag = cell_optional_tag(new_cell);
         if (old_tag == new_tag) return;
+        if (kEngine && is_unseen_tag(old_tag) && is_unseen_tag(new_tag)) return;
         if (is_mask_tag(old_tag)) [[unlikely]] {
             count_down_mask_at(world_of(origin, x, y), old_cell, new_cell);
         }
@@ -138,6 +139,7 @@ public:
         const uint8_t tag_a = cell_optional_tag(old_a);
         const uint8_t tag_b = cell_optional_tag(old_b);
         if (tag_a == tag_b) return;
+        if (kEngine && is_unseen_tag(tag_a) && is_unseen_tag(tag_b)) return;
         if (is_mask_tag(tag_a)) [[unlikely]] {
             count_down_mask_at(world_of(origin, a.x, a.y), old_a, old_b);
         }
@@ -178,6 +180,17 @@ public:
         return table_.tile_kind_at(tiles_, world_x, world_y);
     }
 
+    // Whether the light cell over every cell of a chunk lies inside the chunk's fullness grid
+    // (none: nothing is written), checked once so that the engine's reports may leave out
+    // changes that write no light cell. Only for a light cell that is a shift away.
+    bool covers_chunk(const FullnessGridView* grid) const {
+        if (grid == nullptr) return true;
+        if (light_shift_ < 0) return false;
+        constexpr uint64_t kLast = MATERIAL_CHUNK_SIZE - 1;
+        const LightCellPosition last = light_cell(kLast, kLast);
+        return last.x < grid->side && last.y * grid->side + last.x < grid->cell_count;
+    }
+
 private:
     // Another table's `is_tile_free` for cell (x, y) of the material chunk over `tile_chunk`.
     [[gnu::noinline]] bool is_tile_free_by_table(const TileChunkView& tile_chunk, uint64_t x,
@@ -214,6 +227,12 @@ private:
 
     // The mask bookkeeping acts only on changes that start from a mask material.
     static bool is_mask_tag(uint8_t tag) { return is_mask(static_cast<MaterialTag>(tag)); }
+    // A material that neither blocks nor emits light (methane, smoke), or none: a change
+    // between two of them leaves every light cell as it was (a fill or an emptying adds 0) and
+    // touches no mask, so the engine's rule has nothing to do.
+    static bool is_unseen_tag(uint8_t tag) {
+        return fullness_detail::WEIGHT[tag & 15] == 0 && fullness_detail::BURNING[tag & 15] == 0;
+    }
     [[gnu::noinline]] void count_down_mask_at(WorldMaterialPosition world, Cell old_cell,
                                               Cell new_cell) const {
         count_down_mask(tiles_, world.x, world.y, cell_change(old_cell, new_cell));

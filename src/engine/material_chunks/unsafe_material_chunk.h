@@ -46,8 +46,8 @@ public:
           dirty_(dirty),
           rng_(rng),
           own_marks_{dirty, dirty.frame_of_chunk(chunk.origin_x, chunk.origin_y)},
-          inner_x_(inner_span(chunk, own_marks_.frame.first_x, step_.engine())),
-          inner_y_(inner_span(chunk, own_marks_.frame.first_y, step_.engine())) {
+          inner_x_(inner_span(chunk, own_marks_.frame.first_x, own_chunk_runs_inline())),
+          inner_y_(inner_span(chunk, own_marks_.frame.first_y, own_chunk_runs_inline())) {
         for (int32_t dy = -1; dy <= 1; ++dy) {
             for (int32_t dx = -1; dx <= 1; ++dx) {
                 near_[(dy + 1) * 3 + dx + 1] =
@@ -312,11 +312,15 @@ private:
     // The own cells whose rules reach only cells of the own chunk inside the grid's block, per
     // axis: `size` cells from `first`. None unless the own view holds all of its chunk's cells
     // and its tile chunk all of its tiles (the step's views always do; checked once), and the
-    // table is the engine's.
+    // table is the engine's, with a fullness grid that covers the chunk.
     struct Span {
         uint64_t first = 0;
         uint64_t size = 0;
     };
+    // The own-chunk access runs the engine's callbacks inline, its fullness grid unchecked.
+    bool own_chunk_runs_inline() const {
+        return step_.engine() && step_.covers_chunk(chunk_.fullness_grid);
+    }
     static Span inner_span(const MaterialChunkView& chunk, int64_t block_first, bool engine) {
         constexpr size_t kChunkTiles = static_cast<size_t>(TILE_CHUNK_SIZE * TILE_CHUNK_SIZE);
         if (!engine || chunk.cell_count < kChunkCells || chunk.tile_chunk == nullptr ||

@@ -121,6 +121,27 @@ TEST(ResolvedStepCallbacks, OnlyTheEnginesOwnTableRunsInline) {
     EXPECT_FALSE(has_engine_callbacks(other_masks));
 }
 
+// The reports may leave out unchecked only what a grid with a light cell over every cell of
+// its chunk would have checked: a full grid (or none) covers the chunk, a smaller one does not.
+TEST(ResolvedStepCallbacks, AGridCoversItsChunkWhenItHoldsEveryLightCellOverIt) {
+    SimWorld sim;
+    auto tile_map = sim.world().tiles.borrow_mut();
+    const UnsafeTiles tiles = make_unsafe_tiles(*tile_map);
+    for (const uint64_t multiplier : {1u, 2u, 4u}) {
+        FullnessView fullness;
+        fullness.light_multiplier = multiplier;
+        const StepCallbacks table = make_step_callbacks(fullness);
+        const ResolvedStepCallbacks step(table, tiles);
+        FullnessGrid full(fullness_side(multiplier), 0, 0);
+        FullnessGrid short_by_one(fullness_side(multiplier) - 1, 0, 0);
+        const FullnessGridView full_view = full.view();
+        const FullnessGridView short_view = short_by_one.view();
+        EXPECT_TRUE(step.covers_chunk(nullptr)) << multiplier;
+        EXPECT_TRUE(step.covers_chunk(&full_view)) << multiplier;
+        EXPECT_FALSE(step.covers_chunk(&short_view)) << multiplier;
+    }
+}
+
 TEST(ResolvedStepCallbacks, InlineRulesLeaveTheWorldAsTheTablesFunctionsDo) {
     StepTableWorld inline_world;
     StepTableWorld table_world;
