@@ -78,9 +78,9 @@ template <class Rule, class Access, class Payload>
 // Runs `Rule` with the cell access that suits own cell (x, y): when everything the rule
 // reaches lies in the own chunk, which holds for most cells, one that resolves no chunk and
 // checks no index; else the access itself. `in_own_chunk` says that the scan has found this so
-// for its whole rectangle. It runs the liquids, fire, sparks and smoke, and methane where
-// `run_methane`'s own path does not serve; each copy is out of line, so that the dispatch stays a
-// switch of calls.
+// for its whole rectangle. It runs the liquids, fire and sparks, and methane and smoke where
+// `run_methane`'s and `run_smoke`'s own paths do not serve; each copy is out of line, so that the
+// dispatch stays a switch of calls.
 template <class Rule, class Access, class Payload>
 [[gnu::noinline]] void run_with_suited_access(Access& access, uint64_t x, uint64_t y,
                                               Payload payload, uint32_t tick, bool in_own_chunk) {
