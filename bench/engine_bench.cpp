@@ -3,16 +3,21 @@
 // time per tick and per scanned cell, on one thread and on all cores, with a check that both
 // runs end with the same cells and the checksum of those cells.
 //
-// Usage: engine_bench [--threads N] [--ticks N] [scene numbers...]
+// Usage: engine_bench [--threads N] [--ticks N] [--idle-ms MS] [scene numbers...]
 //   default: all eight scenes, each at its own tick count, on 1 thread and on all cores;
-//   --threads runs only that thread count, --ticks overrides the tick counts (for profiling).
+//   --threads runs only that thread count, --ticks overrides the tick counts (for profiling);
+//   --idle-ms sleeps MS milliseconds (fractions allowed) before every timed step, as the game's
+//   loop sleeps between its ticks: the step then starts on idle cores and the figures are the
+//   ones the game sees (back to back, the default, the cores stay busy and fast).
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -56,7 +61,8 @@ struct Run {
     uint64_t checksum = 0;     // of every cell at the end
 };
 
-Run run_scene(const StartArea& area, const Scenario& scenario, uint64_t ticks, int threads) {
+Run run_scene(const StartArea& area, const Scenario& scenario, uint64_t ticks, int threads,
+              std::chrono::microseconds idle) {
     HeadlessScene scene(area, scenario);
     Run run;
     tbb::task_arena arena(threads);
@@ -68,6 +74,7 @@ Run run_scene(const StartArea& area, const Scenario& scenario, uint64_t ticks, i
             const TickLoad load = tick_load(scene.world());
             total_cells += load.cells;
             run.load.regions += load.regions / static_cast<double>(ticks);
+            if (idle.count() > 0) std::this_thread::sleep_for(idle);
             const auto start = Clock::now();
             scene.step();
             const double ms =
@@ -102,12 +109,15 @@ int main(int argc, char** argv) {
     std::vector<size_t> chosen;
     int only_threads = 0;
     uint64_t tick_override = 0;
+    std::chrono::microseconds idle{0};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--threads" && i + 1 < argc) {
             only_threads = std::atoi(argv[++i]);
         } else if (arg == "--ticks" && i + 1 < argc) {
             tick_override = static_cast<uint64_t>(std::atoll(argv[++i]));
+        } else if (arg == "--idle-ms" && i + 1 < argc) {
+            idle = std::chrono::microseconds(std::llround(std::atof(argv[++i]) * 1000.0));
         } else {
             chosen.push_back(static_cast<size_t>(std::atoi(argv[i])));
         }
@@ -120,6 +130,10 @@ int main(int argc, char** argv) {
     std::printf("Generating the start chunks (seed %llu)...\n",
                 static_cast<unsigned long long>(BENCHMARK_CONFIG.seed));
     const StartArea area = generate_start_area();
+    if (idle.count() > 0) {
+        std::printf("Idle %.3f ms before every timed step\n",
+                    static_cast<double>(idle.count()) / 1000.0);
+    }
 
     if (only_threads != 0) {
         std::printf("\n| scene | threads | ticks | active regions, scanned cells per tick | "
@@ -137,7 +151,7 @@ int main(int argc, char** argv) {
         const Scenario& scenario = scenarios[n - 1];
         const uint64_t ticks = tick_override != 0 ? tick_override : scenario.ticks;
         if (only_threads != 0) {
-            const Run run = run_scene(area, scenario, ticks, only_threads);
+            const Run run = run_scene(area, scenario, ticks, only_threads, idle);
             std::printf("| %zu | %d | %llu | %.0f, %.0f | %.3f (%.2f) | %.2f | %016llx |\n", n,
                         only_threads, static_cast<unsigned long long>(ticks), run.load.regions,
                         run.load.cells, run.mean_ms, run.max_ms, run.ns_per_cell,
@@ -145,8 +159,8 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             continue;
         }
-        const Run one = run_scene(area, scenario, ticks, 1);
-        const Run all = run_scene(area, scenario, ticks, cores);
+        const Run one = run_scene(area, scenario, ticks, 1, idle);
+        const Run all = run_scene(area, scenario, ticks, cores, idle);
         std::printf("| %zu | %s %s | %llu | %.0f, %.0f | %.3f (%.2f) | %.2f | %.3f (%.2f) | %.2f | "
                     "%.2fx | %s | %016llx |\n",
                     n, scene_name(scenario), scenario.is_outline ? "outline" : "checkerboard",
