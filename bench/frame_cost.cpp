@@ -21,11 +21,14 @@
 //   scripts/run_headless.sh --size 1920x1080 --window-manager openbox --
 //       sh -c 'cd build/run && ../bench/frame_cost'
 // Usage: frame_cost [--frames N] [--row R] [--pool-threads N] [--at X,Y] [--scene N] [--ticks T]
-//                   [--callgrind]
+//                   [--idle-ms MS] [--callgrind]
 //   default: 240 frames per row, after 30 not counted; --row R: row R alone (0 clear only to
 //   7 every layer), e.g. for a profiler; --pool-threads N: the thread pool limited to N threads;
 //   --at X,Y: the window centred on tile (X, Y) instead of (45, -58), or for a scene instead of
 //   where the player rests; --scene N: benchmark scene N (1 to 8) after T ticks (default 400);
+//   --idle-ms MS: a sleep of MS milliseconds (fractions allowed) before every frame, outside the
+//   frame's time, as the game's loop sleeps between its ticks: the frame then starts on idle
+//   cores (the pool's and the driver's threads asleep) and costs what it costs in the game;
 //   --callgrind: for a run under callgrind, any number of counted frames after 5 not counted,
 //   and callgrind's counters zeroed before each row's counted frames and dumped after each of
 //   them, labelled with the row and the frame: each dump holds one frame's instructions, every
@@ -38,6 +41,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +51,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <spdlog/sinks/ringbuffer_sink.h>
@@ -240,7 +245,8 @@ bool extent_is(VkExtent2D extent, WindowSize size) {
     return extent.width == size.width && extent.height == size.height;
 }
 
-Row measure(const FrameSource& area, Layers keep, int frames, bool callgrind, WindowSize& size) {
+Row measure(const FrameSource& area, Layers keep, int frames, bool callgrind,
+            std::chrono::microseconds idle, WindowSize& size) {
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink = fresh_log();
     // The renderer's lines about the swapchain's recreation are not part of the report.
     const QuietStdout quiet;
@@ -268,6 +274,7 @@ Row measure(const FrameSource& area, Layers keep, int frames, bool callgrind, Wi
         while (renderer.event_pump().poll_event()) {
         }
         if (!extent_is(renderer.image_extent(), size)) renderer.set_window_resized();
+        if (idle.count() > 0) std::this_thread::sleep_for(idle);
         const Clock::time_point start = Clock::now();
         std::optional<FrameFuture> future = renderer.render(
             area.tiles, area.walls, area.fullness, area.materials,
@@ -360,6 +367,7 @@ int main(int argc, char** argv) {
     int ticks = 400;
     bool centre_given = false;
     bool callgrind = false;
+    std::chrono::microseconds idle{0};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--callgrind") == 0) callgrind = true;
     }
@@ -381,6 +389,9 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--ticks") == 0) ticks = std::max(0, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--pool-threads") == 0) pool_threads = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--idle-ms") == 0) {
+            idle = std::chrono::microseconds(std::llround(std::atof(argv[i + 1]) * 1000.0));
+        }
         if (std::strcmp(argv[i], "--row") == 0) {
             first_row = last_row = std::clamp(std::atoi(argv[i + 1]), 0, last_row);
         }
@@ -405,13 +416,13 @@ int main(int argc, char** argv) {
         if (generated) {
             const FrameSource source{generated->tiles, generated->walls, generated->fullness,
                                      generated->materials};
-            rows.push_back(measure(source, static_cast<Layers>(keep), frames, callgrind, size));
+            rows.push_back(measure(source, static_cast<Layers>(keep), frames, callgrind, idle, size));
         } else {
             const auto tiles = scene->world().tiles.borrow();
             const auto walls = scene->world().walls.borrow();
             const auto fullness = scene->fullness().borrow();
             const FrameSource source{*tiles, *walls, *fullness, scene->world().materials};
-            rows.push_back(measure(source, static_cast<Layers>(keep), frames, callgrind, size));
+            rows.push_back(measure(source, static_cast<Layers>(keep), frames, callgrind, idle, size));
         }
     }
     const std::string view =
@@ -423,6 +434,9 @@ int main(int argc, char** argv) {
                 view.c_str(), size.width, size.height, static_cast<long long>(kLandingTileX),
                 static_cast<long long>(kLandingTileY), frames,
                 lp_threads == nullptr ? "default" : lp_threads);
+    if (idle.count() > 0) {
+        std::printf("Idle %.3f ms before every frame\n", static_cast<double>(idle.count()) / 1000.0);
+    }
     std::printf("| layers | frame median | frame min-max | x clear | step | cpu | render call | obtain "
                 "| tile prep | light prep | (lightmap) | wall prep | material prep | record "
                 "| buffer execution | walls drawn | backdrop drawn | material drawn | light drawn | light dark |\n");
