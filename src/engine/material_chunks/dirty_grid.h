@@ -86,6 +86,24 @@ public:
         widen(col + kSide * row, x, y);
     }
 
+    // `mark_in_block` of every cell from (first, y) to (last, y), first <= last: a record
+    // widened by the two ends of its part of the span holds all of that part.
+    void mark_span_in_block(ChunkFrame frame, uint64_t first, uint64_t last, uint64_t y) {
+        constexpr uint64_t kLastInRecord = static_cast<uint64_t>(UPDATE_REGION_SIZE) - 1;
+        for (;;) {
+            // The cell's column in the block, whose records start every 64 columns.
+            const uint64_t column = first - static_cast<uint64_t>(frame.first_x);
+            const uint64_t record_last = first + (kLastInRecord - (column & kLastInRecord));
+            mark_in_block(frame, first, y);
+            if (record_last >= last) {
+                mark_in_block(frame, last, y);
+                return;
+            }
+            mark_in_block(frame, record_last, y);
+            first = record_last + 1;
+        }
+    }
+
 private:
     // An unmarked record: every lane above any cell's, and below 2^15 so that signed 16-bit
     // minima serve.

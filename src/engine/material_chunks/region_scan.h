@@ -56,30 +56,28 @@ uint32_t update_region(Access& access, uint32_t tick, const UpdateRegion& region
     if (rect.min_y > rect.max_y || rect.min_x > rect.max_x) return 0;
     uint32_t cells_run = 0;
     const Cell* const cells = access.scan_cells(rect.max_x, rect.max_y);
-    // Most rectangles lie away from their chunk's edges: then every rule that runs in them
-    // reaches only the own chunk, found once here rather than per cell. The test holds for a
-    // rectangle when it holds for its two far corners.
-    bool in_own_chunk = false;
-    if constexpr (HasOwnChunkCells<Access>) {
-        in_own_chunk = access.reaches_only_own_chunk(rect.min_x, rect.min_y) &&
-                       access.reaches_only_own_chunk(rect.max_x, rect.max_y);
-    }
     const uint64_t end_x = rect.max_x + 1;
     bool left_to_right = parity == 1;
     for (uint64_t y = rect.max_y + 1; y-- > rect.min_y;) {
+        // The cells of the row whose rules reach only the own chunk: most of them, unless the
+        // row lies at the chunk's top or bottom edge. Found once per row rather than per cell.
+        CellSpan own_chunk;
+        if constexpr (HasOwnChunkCells<Access>) {
+            own_chunk = access.own_chunk_columns(y).within({rect.min_x, end_x});
+        }
         const Cell* const row = cells + y * MATERIAL_CHUNK_SIZE;
         if (y > rect.min_y) prefetch_row(row - MATERIAL_CHUNK_SIZE, rect.min_x, end_x);
         if (left_to_right) {
-            for (uint64_t x = first_not_updated(row, rect.min_x, end_x); x < end_x;
-                 x = first_not_updated(row, x + 1, end_x)) {
-                update_cell(access, x, y, row[x], tick, in_own_chunk);
-                ++cells_run;
+            for (uint64_t x = first_not_updated(row, rect.min_x, end_x); x < end_x;) {
+                const uint64_t ran = update_cells<1>(access, row, x, y, own_chunk, tick);
+                cells_run += static_cast<uint32_t>(ran);
+                x = first_not_updated(row, x + ran, end_x);
             }
         } else {
-            for (uint64_t end = last_not_updated_end(row, rect.min_x, end_x); end > rect.min_x;
-                 end = last_not_updated_end(row, rect.min_x, end - 1)) {
-                update_cell(access, end - 1, y, row[end - 1], tick, in_own_chunk);
-                ++cells_run;
+            for (uint64_t end = last_not_updated_end(row, rect.min_x, end_x); end > rect.min_x;) {
+                const uint64_t ran = update_cells<-1>(access, row, end - 1, y, own_chunk, tick);
+                cells_run += static_cast<uint32_t>(ran);
+                end = last_not_updated_end(row, rect.min_x, end - ran);
             }
         }
         left_to_right = !left_to_right;

@@ -6,7 +6,9 @@
 
 #include "engine/chunk_map.h"
 #include "engine/material.h"
+#include "engine/material_chunks/cell_span.h"
 #include "engine/material_chunks/dirty_grid.h"
+#include "engine/material_chunks/held_in.h"
 #include "engine/material_chunks/material_chunk_view.h"
 #include "engine/material_chunks/material_view_map.h"
 #include "engine/material_chunks/resolved_step_callbacks.h"
@@ -91,6 +93,13 @@ public:
         return (x - inner_x_.first < inner_x_.size) & (y - inner_y_.first < inner_y_.size);
     }
     OwnChunkCells own_chunk_cells();
+
+    // The own cells of row y that `reaches_only_own_chunk` holds for: x from `first` up to
+    // `end` (not included), none when the row has none.
+    CellSpan own_chunk_columns(uint64_t y) const {
+        if (y - inner_y_.first >= inner_y_.size) return {};
+        return {inner_x_.first, inner_x_.first + inner_x_.size};
+    }
 
     // The rules' operations. `kReach` says where their world cells may lie: anywhere, or (for
     // `OwnChunkCells`) in the own chunk only.
@@ -389,6 +398,40 @@ public:
         return task_.is_occupied<kReach>(wx, wy);
     }
     ChaCha12Rng& rng() { return task_.rng(); }
+    // The water rule of a run of own cells in row y, from x on, `kStep` (1 or -1) cells at a
+    // time, up to `limit` (not included; the rule's reach keeps every cell it reads in the
+    // chunk): each cell that holds water not yet updated and is held in by material that does
+    // not burn (`held_in_by_unburning_material`) can neither fall, flow nor turn, so its rule
+    // only marks it AlreadyUpdated and records it. The first cell that is not ends the run.
+    // Resting changes nothing that a later cell's rule reads, so the cells are recorded
+    // together, as one span. Returns the number of cells rested.
+    template <int kStep>
+    [[gnu::always_inline]] uint64_t rest_held_in_water(uint64_t x, uint64_t y, uint64_t limit) {
+        constexpr Cell kTagAndState = 0xFF0000FFu;
+        constexpr Cell kWaterToRun = make_cell(Material::plain(MaterialTag::Water),
+                                               UpdateState::NotUpdatedYet);
+        // The state byte of a water cell to run is 0.
+        constexpr Cell kAlreadyUpdated = cell_with_state(0, UpdateState::AlreadyUpdated);
+        Cell* const row = &task_.chunk_.at<CellIndex::Proven>(0, y);
+        const uint64_t step = static_cast<uint64_t>(int64_t{kStep});
+        uint64_t at = x;
+        for (; at != limit; at += step) {
+            // Falling water, common, is told by the cell below alone.
+            if ((row[at] & kTagAndState) != kWaterToRun ||
+                cell_is_empty(row[at + MATERIAL_CHUNK_SIZE]) ||
+                !held_in_by_unburning_material(row + at, MATERIAL_CHUNK_SIZE)) {
+                break;
+            }
+        }
+        if (at == x) return 0;
+        // Marked once the run is known: a cell's test reads its neighbour, which is water
+        // either way, and does not wait for the neighbour's mark to be written.
+        const uint64_t first = kStep > 0 ? x : at + 1;
+        const uint64_t last = kStep > 0 ? at - 1 : x;
+        for (uint64_t i = first; i <= last; ++i) row[i] |= kAlreadyUpdated;
+        task_.own_marks_.grid.mark_span_in_block(task_.own_marks_.frame, first, last, y);
+        return last + 1 - first;
+    }
     // The engine's query, answered from the own tile chunk, which holds every tile.
     uint8_t tile_kind_at(int64_t wx, int64_t wy) const {
         return EngineStepCallbacks::own_tile_kind(*task_.chunk_.tile_chunk,

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/material.h"
+#include "engine/material_chunks/cell_span.h"
 #include "engine/material_chunks/rules/fire_rules.h"
 #include "engine/material_chunks/rules/gas_rules.h"
 #include "engine/material_chunks/rules/granular_rules.h"
@@ -78,9 +79,9 @@ template <class Rule, class Access, class Payload>
 // Runs `Rule` with the cell access that suits own cell (x, y): when everything the rule
 // reaches lies in the own chunk, which holds for most cells, one that resolves no chunk and
 // checks no index; else the access itself. `in_own_chunk` says that the scan has found this so
-// for its whole rectangle. It runs the liquids, fire and sparks, and methane and smoke where
-// `run_methane`'s and `run_smoke`'s own paths do not serve; each copy is out of line, so that the
-// dispatch stays a switch of calls.
+// for the cell's part of its row. It runs the liquids, fire and sparks, and methane and smoke
+// where `run_methane`'s and `run_smoke`'s own paths do not serve; each copy is out of line, so
+// that the dispatch stays a switch of calls.
 template <class Rule, class Access, class Payload>
 [[gnu::noinline]] void run_with_suited_access(Access& access, uint64_t x, uint64_t y,
                                               Payload payload, uint32_t tick, bool in_own_chunk) {
@@ -170,7 +171,7 @@ template <class Access>
         case MaterialTag::Dirt2:
         case MaterialTag::Dirt3: rules::update_granular(access, x, y); break;
         case MaterialTag::Water:
-            // Water in a rectangle inside its chunk, the commonest cell of the water scenes,
+            // Water in a row part inside its chunk, the commonest cell of the water scenes,
             // runs here: its call's entry and exit were a tenth of its instructions.
             if constexpr (HasOwnChunkCells<Access>) {
                 if (in_own_chunk) {
@@ -198,6 +199,29 @@ template <class Access>
         case MaterialTag::MaskKeep:
         case MaterialTag::FlammableMaskKeep: break;
     }
+}
+
+// Runs the rule of not-yet-updated cell x of the scan's row y, whose cells are `row`, and returns
+// how many cells of the row that ran. `own_chunk`: the cells of the row whose rules reach only
+// the own chunk. Water there that only rests runs together with the resting water after it in
+// the scan's direction `kStep` (1 or -1), as far as `own_chunk` goes; every other cell runs
+// alone.
+template <int kStep, class Access>
+[[gnu::always_inline]] inline uint64_t update_cells(Access& access, const Cell* row, uint64_t x,
+                                                    uint64_t y, CellSpan own_chunk,
+                                                    uint32_t tick) {
+    const Cell cell = row[x];
+    const bool in_own_chunk = own_chunk.holds(x);
+    if constexpr (HasOwnChunkCells<Access>) {
+        if (in_own_chunk && cell_tag(cell) == MaterialTag::Water) {
+            auto own = access.own_chunk_cells();
+            const uint64_t limit = kStep > 0 ? own_chunk.end : own_chunk.first - 1;
+            const uint64_t rested = own.template rest_held_in_water<kStep>(x, y, limit);
+            if (rested != 0) return rested;
+        }
+    }
+    update_cell(access, x, y, cell, tick, in_own_chunk);
+    return 1;
 }
 
 }  // namespace duskmire

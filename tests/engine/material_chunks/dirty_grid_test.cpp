@@ -122,6 +122,29 @@ TEST(DirtyGrid, MarksInBlockByChunkCellEqualMarksByWorldCell) {
     }
 }
 
+TEST(DirtyGrid, MarkingASpanOfARowEqualsMarkingEachOfItsCells) {
+    struct Case {
+        std::string name;
+        int64_t origin_x, origin_y;  // the grid's block; the chunk is (0, 0)
+        uint64_t first, last, y;     // chunk-local cells of the span
+    };
+    for (const Case& c : {Case{"one cell", 0, 0, 70, 70, 100},
+                          Case{"inside one record", 0, 0, 66, 120, 100},
+                          Case{"ending at a record's last cell", 0, 0, 62, 63, 10},
+                          Case{"starting at a record's first cell", 0, 0, 64, 64, 10},
+                          Case{"across one record edge", 0, 0, 62, 129, 200},
+                          Case{"across three record edges", 0, 0, 62, 192, 200},
+                          Case{"block starting in the chunk before", -64, -64, 0, 130, 5},
+                          Case{"block inside the chunk", 320, 576, 380, 520, 700}}) {
+        DirtyGrid by_span(c.origin_x, c.origin_y);
+        DirtyGrid by_cell(c.origin_x, c.origin_y);
+        const DirtyGrid::ChunkFrame frame = by_span.frame_of_chunk(0, 0);
+        by_span.mark_span_in_block(frame, c.first, c.last, c.y);
+        for (uint64_t x = c.first; x <= c.last; ++x) by_cell.mark_in_block(frame, x, c.y);
+        EXPECT_EQ(by_span.records(), by_cell.records()) << c.name;
+    }
+}
+
 TEST(DirtyGrid, AnUnmarkedRecordIsInactiveAtItsPlace) {
     const DirtyGrid grid(-64, -64);
     const UpdateRegion record = grid.record(3, 7);

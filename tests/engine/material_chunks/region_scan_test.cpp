@@ -1,0 +1,179 @@
+#include "engine/material_chunks/region_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/fullness_map.h"
+#include "engine/material_chunks/sim_world.h"
+
+namespace duskmire {
+namespace {
+
+using testing_support::RuleBench;
+using testing_support::SimWorld;
+
+// The task's access without its own-chunk access: the scan runs every cell's rule through the
+// task's operations, one cell at a time, the way the rules are written.
+class TaskCellsOnly {
+public:
+    explicit TaskCellsOnly(UnsafeMaterialChunk& task) : task_(task) {}
+
+    const Cell* scan_cells(uint64_t x, uint64_t y) const { return task_.scan_cells(x, y); }
+
+    OptionalMaterial get_material(int64_t x, int64_t y) const { return task_.get_material(x, y); }
+    void set_material_here(uint64_t x, uint64_t y, Material material) {
+        task_.set_material_here(x, y, material);
+    }
+    bool swap_here_with(uint64_t x, uint64_t y, int64_t tx, int64_t ty) {
+        return task_.swap_here_with(x, y, tx, ty);
+    }
+    bool swap_cells(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+        return task_.swap_cells(x1, y1, x2, y2);
+    }
+    Cell take_material_here(uint64_t x, uint64_t y) { return task_.take_material_here(x, y); }
+    bool set_material_at(int64_t x, int64_t y, Material material) {
+        return task_.set_material_at(x, y, material);
+    }
+    Cell take_material_at(int64_t x, int64_t y) { return task_.take_material_at(x, y); }
+    WorldMaterialPosition chunk_origin() const { return task_.chunk_origin(); }
+    bool is_occupied(int64_t x, int64_t y) const { return task_.is_occupied(x, y); }
+    ChaCha12Rng& rng() { return task_.rng(); }
+    uint8_t tile_kind_at(int64_t x, int64_t y) const { return task_.tile_kind_at(x, y); }
+    void mask_tile_at(int64_t x, int64_t y) { task_.mask_tile_at(x, y); }
+    void mark_dirty(uint64_t x, uint64_t y) { task_.mark_dirty(x, y); }
+    void mark_updated_here(uint64_t x, uint64_t y) { task_.mark_updated_here(x, y); }
+    void remove_tile_at(int64_t x, int64_t y) { task_.remove_tile_at(x, y); }
+
+private:
+    UnsafeMaterialChunk& task_;
+};
+
+struct ScanRun {
+    std::vector<Cell> cells;
+    std::vector<UpdateRegion> records;
+    std::vector<FullnessCell> light_cells;
+    uint64_t next_draw = 0;
+    uint32_t cells_run = 0;
+};
+
+// Where a pool lies in its chunk and which region is scanned.
+struct PoolPlace {
+    const char* name;
+    int64_t first_y;  // the pool's first row of 76
+    uint64_t region_row;
+};
+
+// A pool of water in a stone basin over cells 58 to 133 of the chunk in x and as many rows from
+// `first_y` on, with air above it, a few gaps, grains, fire and sparks in it, scanned as region
+// (1, `region_row`) with its whole rectangle dirty: the grown rectangle, 62 to 129 in x, reaches
+// into the regions on both sides.
+ScanRun scan_pool(bool task_cells_only, uint32_t tick, uint8_t parity, ChunkPosition chunk,
+                  const PoolPlace& place) {
+    const int64_t ox = int64_t{chunk.x} * MATERIAL_CHUNK_SIZE;
+    const int64_t oy = int64_t{chunk.y} * MATERIAL_CHUNK_SIZE;
+    constexpr int64_t kFirst = 58;
+    constexpr int64_t kLast = 133;
+    const int64_t first_y = place.first_y;
+    const int64_t last_y = first_y + kLast - kFirst;
+    const int64_t surface = first_y + 22;  // the first row of water
+    SimWorld sim;
+    sim.add_chunk(chunk.x, chunk.y);
+    ChaCha12Rng fill(5);
+    for (int64_t ly = first_y; ly <= last_y; ++ly) {
+        for (int64_t lx = kFirst; lx <= kLast; ++lx) {
+            const int64_t x = ox + lx;
+            const int64_t y = oy + ly;
+            const bool basin = lx == kFirst || lx == kLast || ly == last_y;
+            const uint32_t pick = fill.next_u32() % 100;
+            if (basin) {
+                sim.put(x, y, Material::plain(MaterialTag::Stone));
+            } else if (ly < surface) {
+                if (pick < 3) sim.put(x, y, Material::plain(MaterialTag::Sand1));
+            } else if (pick == 0) {
+                sim.put(x, y, Material::fire({30, 20}));
+            } else if (pick == 1) {
+                sim.put(x, y, Material::fire_spark({0}, 9));
+            } else if (pick >= 4) {  // else a gap
+                sim.put(x, y, Material::water({pick % 2 == 0 ? FlowDirection::Left
+                                                              : FlowDirection::Right}));
+            }
+        }
+    }
+
+    ScanRun run;
+    constexpr uint64_t kLightMultiplier = 2;
+    FullnessMap grids;
+    grids.insert(chunk, FullnessGrid(fullness_side(kLightMultiplier), chunk.x, chunk.y));
+    FullnessView fullness = grids.view();
+    fullness.light_multiplier = kLightMultiplier;
+    const StepCallbacks table = make_step_callbacks(fullness);
+    {
+        const int64_t region_y = static_cast<int64_t>(place.region_row) * UPDATE_REGION_SIZE;
+        RuleBench b(sim, chunk, ox, oy + region_y - UPDATE_REGION_SIZE, 1, table);
+        UpdateRegion region;
+        region.min_x = 64;
+        region.min_y = static_cast<uint64_t>(region_y);
+        region.max_x = 127;
+        region.max_y = static_cast<uint64_t>(region_y) + 63;
+        region.col = 1;
+        region.row = place.region_row;
+        region.active = true;
+        if (task_cells_only) {
+            TaskCellsOnly access(b.access());
+            run.cells_run = update_region(access, tick, region, parity);
+        } else {
+            run.cells_run = update_region(b.access(), tick, region, parity);
+        }
+        const auto records = b.grid().records();
+        run.records.assign(records.begin(), records.end());
+        run.next_draw = b.rng().next_u64();
+    }
+    run.light_cells = grids.get(chunk)->cells;
+    for (int64_t y = oy + first_y - 4; y <= oy + std::min<int64_t>(last_y + 4, 1023); ++y) {
+        for (int64_t x = ox + kFirst - 4; x <= ox + kLast + 4; ++x) {
+            run.cells.push_back(sim.cell(x, y));
+        }
+    }
+    return run;
+}
+
+// Away from the chunk's edges and on its bottom edge (no chunk below: the rows whose rules
+// reach past it run apart), in chunk (0, 0) and in one whose origin is not (0, 0), both scan
+// directions, two ticks.
+TEST(RegionScan, RunsEveryCellAsTheRulesDoOneCellAtATime) {
+    struct Case {
+        PoolPlace place;
+        ChunkPosition chunk;
+    };
+    std::vector<Case> cases;
+    for (const PoolPlace& place : {PoolPlace{"inside the chunk", 58, 1},
+                                   PoolPlace{"on its bottom edge", 948, 15}}) {
+        for (const ChunkPosition chunk : {ChunkPosition{0, 0}, ChunkPosition{-2, 1}}) {
+            cases.push_back({place, chunk});
+        }
+    }
+    for (const Case& c : cases) {
+        for (const uint8_t parity : {uint8_t{0}, uint8_t{1}}) {
+            for (const uint32_t tick : {3u, 4u}) {
+                SCOPED_TRACE(std::string(c.place.name) + ", chunk " + to_string(c.chunk) +
+                             ", parity " + std::to_string(parity) + ", tick " +
+                             std::to_string(tick));
+                const ScanRun reference = scan_pool(true, tick, parity, c.chunk, c.place);
+                const ScanRun scanned = scan_pool(false, tick, parity, c.chunk, c.place);
+                EXPECT_GT(reference.cells_run, 2000u);
+                EXPECT_EQ(scanned.cells_run, reference.cells_run);
+                EXPECT_EQ(scanned.cells, reference.cells);
+                EXPECT_EQ(scanned.records, reference.records);
+                EXPECT_EQ(scanned.light_cells, reference.light_cells);
+                EXPECT_EQ(scanned.next_draw, reference.next_draw);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace duskmire
