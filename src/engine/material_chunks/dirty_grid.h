@@ -69,21 +69,27 @@ public:
 
     // The cells of one chunk as the block sees them: a chunk-local cell (x, y) lies in record
     // ((x - first_x) / 64, (y - first_y) / 64), where (first_x, first_y) is the chunk-local
-    // cell of record (0, 0) (negative when that record lies in a chunk before).
+    // cell of record (0, 0) (negative when that record lies in a chunk before). The block of a
+    // task starts a region before the task's region, on a multiple of 64 like every region, so
+    // that record is the cell's region in the chunk, (x / 64, y / 64), moved by a fixed
+    // `first_record`.
     struct ChunkFrame {
         int64_t first_x = 0;
         int64_t first_y = 0;
+        int64_t first_record = 0;  // minus the record index of chunk-local region (0, 0)
     };
     ChunkFrame frame_of_chunk(int64_t chunk_origin_x, int64_t chunk_origin_y) const {
-        return {origin_x - chunk_origin_x, origin_y - chunk_origin_y};
+        const int64_t first_x = origin_x - chunk_origin_x;
+        const int64_t first_y = origin_y - chunk_origin_y;
+        return {first_x, first_y, -(floor_div(first_x) + kSide * floor_div(first_y))};
     }
 
     // `mark` of the chunk-local cell (x, y) of the chunk that `frame` describes, for a caller
-    // that knows the cell lies inside the block: no bounds test, no conversion.
+    // that knows the cell lies inside the block (of a block whose origin is a multiple of 64):
+    // no bounds test, no conversion.
     [[gnu::always_inline]] void mark_in_block(ChunkFrame frame, uint64_t x, uint64_t y) {
-        const int64_t col = floor_div(static_cast<int64_t>(x) - frame.first_x);
-        const int64_t row = floor_div(static_cast<int64_t>(y) - frame.first_y);
-        widen(col + kSide * row, x, y);
+        const auto region = [](uint64_t v) { return static_cast<int64_t>(v >> 6); };  // by 64
+        widen(region(x) + kSide * region(y) + frame.first_record, x, y);
     }
 
     // `mark_in_block` of every cell from (first, y) to (last, y), first <= last: a record
