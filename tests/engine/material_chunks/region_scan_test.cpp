@@ -13,6 +13,7 @@
 namespace duskmire {
 namespace {
 
+using testing_support::ChunkFullness;
 using testing_support::RuleBench;
 using testing_support::SimWorld;
 
@@ -105,15 +106,10 @@ ScanRun scan_pool(bool task_cells_only, uint32_t tick, uint8_t parity, ChunkPosi
     }
 
     ScanRun run;
-    constexpr uint64_t kLightMultiplier = 2;
-    FullnessMap grids;
-    grids.insert(chunk, FullnessGrid(fullness_side(kLightMultiplier), chunk.x, chunk.y));
-    FullnessView fullness = grids.view();
-    fullness.light_multiplier = kLightMultiplier;
-    const StepCallbacks table = make_step_callbacks(fullness);
+    ChunkFullness fullness(chunk);
     {
         const int64_t region_y = static_cast<int64_t>(place.region_row) * UPDATE_REGION_SIZE;
-        RuleBench b(sim, chunk, ox, oy + region_y - UPDATE_REGION_SIZE, 1, table);
+        RuleBench b(sim, chunk, ox, oy + region_y - UPDATE_REGION_SIZE, 1, fullness.table);
         UpdateRegion region;
         region.min_x = 64;
         region.min_y = static_cast<uint64_t>(region_y);
@@ -132,7 +128,7 @@ ScanRun scan_pool(bool task_cells_only, uint32_t tick, uint8_t parity, ChunkPosi
         run.records.assign(records.begin(), records.end());
         run.next_draw = b.rng().next_u64();
     }
-    run.light_cells = grids.get(chunk)->cells;
+    run.light_cells = fullness.grids.get(chunk)->cells;
     for (int64_t y = oy + first_y - 4; y <= oy + std::min<int64_t>(last_y + 4, 1023); ++y) {
         for (int64_t x = ox + kFirst - 4; x <= ox + kLast + 4; ++x) {
             run.cells.push_back(sim.cell(x, y));

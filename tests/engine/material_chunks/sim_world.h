@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/fullness_map.h"
 #include "engine/fullness_view.h"
 #include "engine/material_kind.h"
 #include "engine/material_chunks/dirty_grid.h"
@@ -91,6 +92,30 @@ public:
 private:
     Shared<Hooks> hooks_ = Shared<Hooks>::make();
     World world_;
+};
+// One chunk's fullness grid, with light cells of 4 x 4 material cells, and the engine's step
+// table reporting into it. The table refers to the view, so the whole is built in place.
+struct ChunkFullness {
+    static constexpr uint64_t kLightMultiplier = 2;
+
+    explicit ChunkFullness(ChunkPosition chunk)
+        : grids([chunk] {
+              FullnessMap map;
+              map.insert(chunk, FullnessGrid(fullness_side(kLightMultiplier), chunk.x, chunk.y));
+              return map;
+          }()),
+          view([this] {
+              FullnessView v = grids.view();
+              v.light_multiplier = kLightMultiplier;
+              return v;
+          }()),
+          table(make_step_callbacks(view)) {}
+    ChunkFullness(const ChunkFullness&) = delete;
+    ChunkFullness& operator=(const ChunkFullness&) = delete;
+
+    FullnessMap grids;
+    FullnessView view;
+    StepCallbacks table;
 };
 
 // Everything a rule needs to run outside a step: the step's views over a SimWorld, the real

@@ -17,6 +17,7 @@
 namespace duskmire {
 namespace {
 
+using testing_support::ChunkFullness;
 using testing_support::RuleBench;
 using testing_support::SimWorld;
 
@@ -289,14 +290,9 @@ PatchRun run_patch(bool own_chunk_cells, uint32_t tick, ChunkPosition chunk) {
     sim.set_block(TileKind::Wood, ox / 8 + 5, oy / 8 + 4);
 
     PatchRun run;
-    constexpr uint64_t kLightMultiplier = 2;
-    FullnessMap grids;
-    grids.insert(chunk, FullnessGrid(fullness_side(kLightMultiplier), chunk.x, chunk.y));
-    FullnessView fullness = grids.view();
-    fullness.light_multiplier = kLightMultiplier;
-    const StepCallbacks table = make_step_callbacks(fullness);
+    ChunkFullness fullness(chunk);
     {
-        RuleBench b(sim, chunk, ox - 64, oy - 64, 1, table);
+        RuleBench b(sim, chunk, ox - 64, oy - 64, 1, fullness.table);
         UnsafeMaterialChunk::OwnChunkCells own = b.access().own_chunk_cells();
         for (int64_t ly = kLast; ly >= kFirst; --ly) {
             for (int64_t lx = kFirst; lx <= kLast; ++lx) {
@@ -338,7 +334,7 @@ PatchRun run_patch(bool own_chunk_cells, uint32_t tick, ChunkPosition chunk) {
         run.block_tiles = {b.tile(ox / 8 + 5, oy / 8 + 4), b.tile(ox / 8 + 5, oy / 8 + 5),
                            b.tile(ox / 8 + 5, oy / 8 + 6)};
     }
-    run.light_cells = grids.get(chunk)->cells;
+    run.light_cells = fullness.grids.get(chunk)->cells;
     for (int64_t y = oy + kFirst - 4; y <= oy + kLast + 4; ++y) {
         for (int64_t x = ox + kFirst - 4; x <= ox + kLast + 4; ++x) {
             run.cells.push_back(sim.cell(x, y));
