@@ -88,8 +88,9 @@ public:
     // that knows the cell lies inside the block (of a block whose origin is a multiple of 64):
     // no bounds test, no conversion.
     [[gnu::always_inline]] void mark_in_block(ChunkFrame frame, uint64_t x, uint64_t y) {
-        const auto region = [](uint64_t v) { return static_cast<int64_t>(v >> 6); };  // by 64
-        widen(region(x) + kSide * region(y) + frame.first_record, x, y);
+        widen(floor_div(static_cast<int64_t>(x)) + kSide * floor_div(static_cast<int64_t>(y)) +
+                  frame.first_record,
+              x, y);
     }
 
     // `mark_in_block` of every cell from (first, y) to (last, y), first <= last: a record
