@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "engine/material.h"
-#include "engine/material_chunks/cell_span.h"
 #include "engine/material_chunks/rules/fire_rules.h"
 #include "engine/material_chunks/rules/gas_rules.h"
 #include "engine/material_chunks/rules/granular_rules.h"
@@ -20,7 +19,7 @@ template <class Access>
 concept HasOwnChunkCells = requires(Access& access) { access.own_chunk_cells(); };
 
 // The rules that `run_with_suited_access` runs, as types whose `run` takes any cell access.
-// The rules are inlined into their runner (and water's into the scan, see `update_cell`),
+// The rules are inlined into their runner (and water's into the scan, see `update_own_cells`),
 // except methane's, which stays a call of its own.
 struct WaterRule {
     template <class Cells>
@@ -153,74 +152,72 @@ template <class Access>
     return run_with_suited_access<SmokeRule>(access, x, y, cell, tick, in_own_chunk);
 }
 
-// Runs the rule of one cell that has not been updated this step. Inline in the scan, so that a
-// cell costs at most one call, the one into its rule. `in_own_chunk`: every cell the rule may
-// reach is known to lie in the own chunk (see `reaches_only_own_chunk`).
+// Sand and dirt, out of line: no benchmark scene holds them, and inlined they would crowd the
+// scan's registers.
+template <class Access>
+[[gnu::noinline]] void run_granular(Access& access, uint64_t x, uint64_t y) {
+    rules::update_granular(access, x, y);
+}
+
+constexpr FlowDirection flow_of(Cell cell) {
+    return cell_byte1(cell) != 0 ? FlowDirection::Right : FlowDirection::Left;
+}
+
+// Runs the rule of one cell that has not been updated this step: a switch of calls, one per
+// material, so that the scan around it keeps its state in registers. `in_own_chunk`: every cell
+// the rule may reach is known to lie in the own chunk (see `reaches_only_own_chunk`).
 template <class Access>
 [[gnu::always_inline]] inline void update_cell(Access& access, uint64_t x, uint64_t y, Cell cell,
-                                               uint32_t tick, bool in_own_chunk = false) {
+                                               uint32_t tick, bool in_own_chunk) {
     // The payload is read in the cases that use it, so that a cell pays only for its own.
-    const auto flow = [cell] {
-        return cell_byte1(cell) != 0 ? FlowDirection::Right : FlowDirection::Left;
-    };
     switch (cell_tag(cell)) {
+        case MaterialTag::Methane:
+            run_methane(access, x, y, static_cast<int8_t>(cell_byte1(cell)), tick, in_own_chunk);
+            break;
+        case MaterialTag::Smoke: run_smoke(access, x, y, cell, tick, in_own_chunk); break;
+        case MaterialTag::Fire:
+            run_with_suited_access<FireRule>(access, x, y, cell, tick, in_own_chunk);
+            break;
+        case MaterialTag::Water:
+            run_with_suited_access<WaterRule>(access, x, y, flow_of(cell), tick, in_own_chunk);
+            break;
+        case MaterialTag::FireSpark:
+            run_with_suited_access<FireSparkRule>(access, x, y, cell, tick, in_own_chunk);
+            break;
+        case MaterialTag::Acid:
+            run_with_suited_access<AcidRule>(access, x, y, flow_of(cell), tick, in_own_chunk);
+            break;
         case MaterialTag::Sand1:
         case MaterialTag::Sand2:
         case MaterialTag::Sand3:
         case MaterialTag::Dirt1:
         case MaterialTag::Dirt2:
-        case MaterialTag::Dirt3: rules::update_granular(access, x, y); break;
-        case MaterialTag::Water:
-            // Water in a row part inside its chunk, the commonest cell of the water scenes,
-            // runs here: its call's entry and exit were a tenth of its instructions.
-            if constexpr (HasOwnChunkCells<Access>) {
-                if (in_own_chunk) {
-                    auto own = access.own_chunk_cells();
-                    WaterRule::run(own, x, y, flow(), tick);
-                    break;
-                }
-            }
-            run_with_suited_access<WaterRule>(access, x, y, flow(), tick, in_own_chunk);
-            break;
-        case MaterialTag::Methane:
-            run_methane(access, x, y, static_cast<int8_t>(cell_byte1(cell)), tick, in_own_chunk);
-            break;
-        case MaterialTag::Acid:
-            run_with_suited_access<AcidRule>(access, x, y, flow(), tick, in_own_chunk);
-            break;
-        case MaterialTag::Fire:
-            run_with_suited_access<FireRule>(access, x, y, cell, tick, in_own_chunk);
-            break;
-        case MaterialTag::FireSpark:
-            run_with_suited_access<FireSparkRule>(access, x, y, cell, tick, in_own_chunk);
-            break;
-        case MaterialTag::Smoke: run_smoke(access, x, y, cell, tick, in_own_chunk); break;
+        case MaterialTag::Dirt3: run_granular(access, x, y); break;
         case MaterialTag::Stone:
         case MaterialTag::MaskKeep:
         case MaterialTag::FlammableMaskKeep: break;
     }
 }
 
-// Runs the rule of not-yet-updated cell x of the scan's row y, whose cells are `row`, and returns
-// how many cells of the row that ran. `own_chunk`: the cells of the row whose rules reach only
-// the own chunk. Water there that only rests runs together with the resting water after it in
-// the scan's direction `kStep` (1 or -1), as far as `own_chunk` goes; every other cell runs
-// alone.
+// Runs the rule of not-yet-updated cell x of the scan's row y, whose cells are `row`, where the
+// rules of the row's cells up to `stop` (not included) in the scan's direction `kStep` (1 or -1)
+// reach only the own chunk; returns how many cells of the row that ran. Water, the commonest
+// cell of the water scenes, runs here: the resting water after it runs with it, up to `stop`,
+// and water that moves runs its rule inline, whose call's entry and exit were a tenth of its
+// instructions. Every other cell runs alone, through `update_cell`.
 template <int kStep, class Access>
-[[gnu::always_inline]] inline uint64_t update_cells(Access& access, const Cell* row, uint64_t x,
-                                                    uint64_t y, CellSpan own_chunk,
-                                                    uint32_t tick) {
+[[gnu::always_inline]] inline uint64_t update_own_cells(Access& access, const Cell* row,
+                                                        uint64_t x, uint64_t y, uint64_t stop,
+                                                        uint32_t tick) {
     const Cell cell = row[x];
-    const bool in_own_chunk = own_chunk.holds(x);
-    if constexpr (HasOwnChunkCells<Access>) {
-        if (in_own_chunk && cell_tag(cell) == MaterialTag::Water) {
-            auto own = access.own_chunk_cells();
-            const uint64_t limit = kStep > 0 ? own_chunk.end : own_chunk.first - 1;
-            const uint64_t rested = own.template rest_held_in_water<kStep>(x, y, limit);
-            if (rested != 0) return rested;
-        }
+    if (cell_tag(cell) == MaterialTag::Water) {
+        auto own = access.own_chunk_cells();
+        const uint64_t rested = own.template rest_held_in_water<kStep>(x, y, stop);
+        if (rested != 0) return rested;
+        WaterRule::run(own, x, y, flow_of(cell), tick);
+        return 1;
     }
-    update_cell(access, x, y, cell, tick, in_own_chunk);
+    update_cell(access, x, y, cell, tick, true);
     return 1;
 }
 
