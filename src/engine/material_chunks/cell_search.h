@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/material_chunks/cell_span.h"
 #include "engine/material_record.h"
 
 namespace duskmire {
@@ -33,37 +34,49 @@ inline unsigned not_updated_lanes(const Cell* cells) {
 
 }  // namespace cell_search_detail
 
+// Moves x to the next cell not yet updated in direction `kStep` (1 or -1) within `cells`, x
+// itself included, and says whether there is one; when there is none, x is left anywhere.
+template <int kStep>
+[[gnu::always_inline]] inline bool to_next_not_updated(const Cell* row, CellSpan cells,
+                                                       uint64_t& x) {
+#if defined(__SSE2__)
+    using namespace cell_search_detail;
+    if constexpr (kStep > 0) {
+        for (; x + kLanes <= cells.end; x += kLanes) {
+            const unsigned hits = not_updated_lanes(row + x);
+            if (hits != 0) {
+                x += static_cast<unsigned>(std::countr_zero(hits));
+                return true;
+            }
+        }
+    } else {
+        // x + 1 - kLanes is the group's first cell; x + 1 is 0 after the row's first cell.
+        for (; x + 1 >= cells.first + kLanes; x -= kLanes) {
+            const unsigned hits = not_updated_lanes(row + x + 1 - kLanes);
+            if (hits != 0) {
+                x -= static_cast<unsigned>(std::countl_zero(hits << (32 - kLanes)));
+                return true;
+            }
+        }
+    }
+#endif
+    for (; kStep > 0 ? x < cells.end : x + 1 > cells.first; x += static_cast<uint64_t>(kStep)) {
+        if (cell_is_not_updated(row[x])) return true;
+    }
+    return false;
+}
+
 // The first x in [from, to) whose cell is not yet updated, or `to` when there is none.
 inline uint64_t first_not_updated(const Cell* row, uint64_t from, uint64_t to) {
     uint64_t x = from;
-#if defined(__SSE2__)
-    using namespace cell_search_detail;
-    for (; x + kLanes <= to; x += kLanes) {
-        const unsigned hits = not_updated_lanes(row + x);
-        if (hits != 0) return x + static_cast<uint64_t>(std::countr_zero(hits));
-    }
-#endif
-    for (; x < to; ++x) {
-        if (cell_is_not_updated(row[x])) return x;
-    }
-    return to;
+    return to_next_not_updated<1>(row, {from, to}, x) ? x : to;
 }
 
 // Searching down from `end`: one past the last x in [from, end) whose cell is not yet
 // updated, or `from` when there is none.
 inline uint64_t last_not_updated_end(const Cell* row, uint64_t from, uint64_t end) {
-    uint64_t x = end;
-#if defined(__SSE2__)
-    using namespace cell_search_detail;
-    for (; x >= from + kLanes; x -= kLanes) {
-        const unsigned hits = not_updated_lanes(row + x - kLanes);
-        if (hits != 0) return x - kLanes + static_cast<uint64_t>(std::bit_width(hits));
-    }
-#endif
-    for (; x > from; --x) {
-        if (cell_is_not_updated(row[x - 1])) return x;
-    }
-    return from;
+    uint64_t x = end - 1;
+    return to_next_not_updated<-1>(row, {from, end}, x) ? x + 1 : from;
 }
 
 }  // namespace duskmire

@@ -45,21 +45,14 @@ inline void prefetch_row(const Cell* row, uint64_t from, uint64_t to) {
 #endif
 }
 
-// The next cell to run in the scan's direction `kStep` (1 or -1) from x on (x included) within
-// `cells`: the first cell not yet updated, or the end of the search (`cells.end` searching
-// right, `cells.first` - 1 searching left) when there is none.
+// The cell where a scan of `cells` in direction `kStep` (1 or -1) starts, and the one just past
+// where it ends: `cells.first` - 1 when it runs right to left.
 template <int kStep>
-[[gnu::always_inline]] inline uint64_t next_to_run(const Cell* row, uint64_t x, CellSpan cells) {
-    if constexpr (kStep > 0) {
-        return first_not_updated(row, x, cells.end);
-    } else {
-        return last_not_updated_end(row, cells.first, x + 1) - 1;
-    }
+constexpr uint64_t scan_start(CellSpan cells) {
+    return kStep > 0 ? cells.first : cells.end - 1;
 }
-
-// The search's end in direction `kStep` for `cells`.
 template <int kStep>
-constexpr uint64_t search_stop(CellSpan cells) {
+constexpr uint64_t scan_stop(CellSpan cells) {
     return kStep > 0 ? cells.end : cells.first - 1;
 }
 
@@ -68,14 +61,46 @@ constexpr uint64_t search_stop(CellSpan cells) {
 template <int kStep, class Access>
 uint64_t scan_cells_near_edge(Access& access, const Cell* row, uint64_t y, CellSpan cells,
                               uint32_t tick) {
-    const uint64_t stop = search_stop<kStep>(cells);
     uint64_t run = 0;
-    for (uint64_t x = next_to_run<kStep>(row, kStep > 0 ? cells.first : cells.end - 1, cells);
-         x != stop; x = next_to_run<kStep>(row, x + static_cast<uint64_t>(kStep), cells)) {
+    for (uint64_t x = scan_start<kStep>(cells); to_next_not_updated<kStep>(row, cells, x);
+         x += static_cast<uint64_t>(kStep)) {
         update_cell(access, x, y, row[x], tick, false);
         ++run;
     }
     return run;
+}
+
+// How far a loop over a row's cells got: the cell it stopped at and the cells it ran.
+struct ScanProgress {
+    uint64_t x = 0;
+    uint64_t run = 0;
+};
+
+// Runs the cells of `cells` in row y in the direction `kStep`, where every rule reaches only
+// the own chunk, from not-yet-updated water cell x on for as long as the cells it finds to run
+// hold water: water that only rests together with the resting water after it, other water by
+// its rule, inline, whose call's entry and exit cost as much as a tenth of it. Stops at the
+// first cell to run that holds another material, or at the end. Water, the commonest cell of
+// the water scenes, runs in a loop of its own, so that its rule's code does not crowd the
+// registers of the loop for every other material.
+template <int kStep, class Access>
+[[gnu::noinline]] ScanProgress scan_own_water(Access& access, const Cell* row, uint64_t x,
+                                              uint64_t y, CellSpan cells, uint32_t tick) {
+    auto own = access.own_chunk_cells();
+    const uint64_t stop = scan_stop<kStep>(cells);
+    uint64_t run = 0;
+    do {
+        const Cell cell = row[x];
+        if (cell_tag(cell) != MaterialTag::Water) return {x, run};
+        uint64_t ran = own.template rest_held_in_water<kStep>(x, y, stop);
+        if (ran == 0) {
+            WaterRule::run(own, x, y, flow_of(cell), tick);
+            ran = 1;
+        }
+        run += ran;
+        x += static_cast<uint64_t>(kStep) * ran;
+    } while (to_next_not_updated<kStep>(row, cells, x));
+    return {stop, run};
 }
 
 // Runs the cells of `cells` in row y in the direction `kStep`, where every rule reaches only
@@ -83,13 +108,18 @@ uint64_t scan_cells_near_edge(Access& access, const Cell* row, uint64_t y, CellS
 template <int kStep, class Access>
 uint64_t scan_own_cells(Access& access, const Cell* row, uint64_t y, CellSpan cells,
                         uint32_t tick) {
-    const uint64_t stop = search_stop<kStep>(cells);
     uint64_t run = 0;
-    for (uint64_t x = next_to_run<kStep>(row, kStep > 0 ? cells.first : cells.end - 1, cells);
-         x != stop;) {
-        const uint64_t ran = update_own_cells<kStep>(access, row, x, y, stop, tick);
-        run += ran;
-        x = next_to_run<kStep>(row, x + static_cast<uint64_t>(kStep) * ran, cells);
+    for (uint64_t x = scan_start<kStep>(cells); to_next_not_updated<kStep>(row, cells, x);) {
+        const Cell cell = row[x];
+        if (cell_tag(cell) == MaterialTag::Water) {
+            const ScanProgress water = scan_own_water<kStep>(access, row, x, y, cells, tick);
+            run += water.run;
+            x = water.x;
+            continue;
+        }
+        update_cell(access, x, y, cell, tick, true);
+        ++run;
+        x += static_cast<uint64_t>(kStep);
     }
     return run;
 }

@@ -19,7 +19,7 @@ template <class Access>
 concept HasOwnChunkCells = requires(Access& access) { access.own_chunk_cells(); };
 
 // The rules that `run_with_suited_access` runs, as types whose `run` takes any cell access.
-// The rules are inlined into their runner (and water's into the scan, see `update_own_cells`),
+// The rules are inlined into their runner (and water's into the scan's loop for water, `scan_own_water`),
 // except methane's, which stays a call of its own.
 struct WaterRule {
     template <class Cells>
@@ -197,28 +197,6 @@ template <class Access>
         case MaterialTag::MaskKeep:
         case MaterialTag::FlammableMaskKeep: break;
     }
-}
-
-// Runs the rule of not-yet-updated cell x of the scan's row y, whose cells are `row`, where the
-// rules of the row's cells up to `stop` (not included) in the scan's direction `kStep` (1 or -1)
-// reach only the own chunk; returns how many cells of the row that ran. Water, the commonest
-// cell of the water scenes, runs here: the resting water after it runs with it, up to `stop`,
-// and water that moves runs its rule inline, whose call's entry and exit were a tenth of its
-// instructions. Every other cell runs alone, through `update_cell`.
-template <int kStep, class Access>
-[[gnu::always_inline]] inline uint64_t update_own_cells(Access& access, const Cell* row,
-                                                        uint64_t x, uint64_t y, uint64_t stop,
-                                                        uint32_t tick) {
-    const Cell cell = row[x];
-    if (cell_tag(cell) == MaterialTag::Water) {
-        auto own = access.own_chunk_cells();
-        const uint64_t rested = own.template rest_held_in_water<kStep>(x, y, stop);
-        if (rested != 0) return rested;
-        WaterRule::run(own, x, y, flow_of(cell), tick);
-        return 1;
-    }
-    update_cell(access, x, y, cell, tick, true);
-    return 1;
 }
 
 }  // namespace duskmire
