@@ -45,7 +45,7 @@ template <int kStep>
         for (; x + kLanes <= cells.end; x += kLanes) {
             const unsigned hits = not_updated_lanes(row + x);
             if (hits != 0) {
-                x += static_cast<unsigned>(std::countr_zero(hits));
+                x += static_cast<uint64_t>(std::countr_zero(uint64_t{hits}));
                 return true;
             }
         }
@@ -54,7 +54,7 @@ template <int kStep>
         for (; x + 1 >= cells.first + kLanes; x -= kLanes) {
             const unsigned hits = not_updated_lanes(row + x + 1 - kLanes);
             if (hits != 0) {
-                x -= static_cast<unsigned>(std::countl_zero(hits << (32 - kLanes)));
+                x -= static_cast<uint64_t>(std::countl_zero(uint64_t{hits} << (64 - kLanes)));
                 return true;
             }
         }

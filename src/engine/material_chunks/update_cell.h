@@ -170,10 +170,13 @@ template <class Access>
 [[gnu::always_inline]] inline void update_cell(Access& access, uint64_t x, uint64_t y, Cell cell,
                                                uint32_t tick, bool in_own_chunk) {
     // The payload is read in the cases that use it, so that a cell pays only for its own.
+    // Methane, the commonest cell of the gas scenes, is told apart before the switch's jump.
+    if (cell_tag(cell) == MaterialTag::Methane) {
+        run_methane(access, x, y, static_cast<int8_t>(cell_byte1(cell)), tick, in_own_chunk);
+        return;
+    }
     switch (cell_tag(cell)) {
-        case MaterialTag::Methane:
-            run_methane(access, x, y, static_cast<int8_t>(cell_byte1(cell)), tick, in_own_chunk);
-            break;
+        case MaterialTag::Methane: break;
         case MaterialTag::Smoke: run_smoke(access, x, y, cell, tick, in_own_chunk); break;
         case MaterialTag::Fire:
             run_with_suited_access<FireRule>(access, x, y, cell, tick, in_own_chunk);
