@@ -56,15 +56,15 @@ constexpr uint64_t scan_stop(CellSpan cells) {
     return kStep > 0 ? cells.end : cells.first - 1;
 }
 
-// Runs the cells of `cells` in row y in the direction `kStep`, each through the access itself,
-// which finds per cell whether its rule reaches only the own chunk. Returns the cells run.
+// Runs the cells of `cells` in row y in the direction `kStep`, none of whose rules reaches only
+// the own chunk, each through the access itself. Returns the cells run.
 template <int kStep, class Access>
 uint64_t scan_cells_near_edge(Access& access, const Cell* row, uint64_t y, CellSpan cells,
                               uint32_t tick) {
     uint64_t run = 0;
     for (uint64_t x = scan_start<kStep>(cells); to_next_not_updated<kStep>(row, cells, x);
          x += static_cast<uint64_t>(kStep)) {
-        update_cell(access, x, y, row[x], tick, false);
+        update_cell<false>(access, x, y, row[x], tick);
         ++run;
     }
     return run;
@@ -117,7 +117,7 @@ uint64_t scan_own_cells(Access& access, const Cell* row, uint64_t y, CellSpan ce
             x = water.x;
             continue;
         }
-        update_cell(access, x, y, cell, tick, true);
+        update_cell<true>(access, x, y, cell, tick);
         ++run;
         x += static_cast<uint64_t>(kStep);
     }

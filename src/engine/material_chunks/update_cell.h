@@ -163,32 +163,54 @@ constexpr FlowDirection flow_of(Cell cell) {
     return cell_byte1(cell) != 0 ? FlowDirection::Right : FlowDirection::Left;
 }
 
+// Runs `Rule` for own cell (x, y): with `kInOwnChunk`, every cell the rule may reach is known to
+// lie in the own chunk; without, none of the scan's cells near the chunk's edges has its reach
+// there (see `reaches_only_own_chunk`), and the rule runs through the access itself.
+template <class Rule, bool kInOwnChunk, class Access, class Payload>
+[[gnu::always_inline]] inline void run_rule(Access& access, uint64_t x, uint64_t y,
+                                            Payload payload, uint32_t tick) {
+    if constexpr (kInOwnChunk) {
+        run_with_suited_access<Rule>(access, x, y, payload, tick, true);
+    } else {
+        run_near_edge<Rule>(access, x, y, payload, tick);
+    }
+}
+
 // Runs the rule of one cell that has not been updated this step: a switch of calls, one per
-// material, so that the scan around it keeps its state in registers. `in_own_chunk`: every cell
-// the rule may reach is known to lie in the own chunk (see `reaches_only_own_chunk`).
-template <class Access>
+// material, so that the scan around it keeps its state in registers. `kInOwnChunk` as for
+// `run_rule`.
+template <bool kInOwnChunk, class Access>
 [[gnu::always_inline]] inline void update_cell(Access& access, uint64_t x, uint64_t y, Cell cell,
-                                               uint32_t tick, bool in_own_chunk) {
+                                               uint32_t tick) {
     // The payload is read in the cases that use it, so that a cell pays only for its own.
     // Methane, the commonest cell of the gas scenes, is told apart before the switch's jump.
     if (cell_tag(cell) == MaterialTag::Methane) {
-        run_methane(access, x, y, static_cast<int8_t>(cell_byte1(cell)), tick, in_own_chunk);
+        const auto direction = static_cast<int8_t>(cell_byte1(cell));
+        if constexpr (kInOwnChunk) {
+            run_methane(access, x, y, direction, tick, true);
+        } else {
+            run_near_edge<MethaneRule>(access, x, y, direction, tick);
+        }
         return;
     }
     switch (cell_tag(cell)) {
         case MaterialTag::Methane: break;
-        case MaterialTag::Smoke: run_smoke(access, x, y, cell, tick, in_own_chunk); break;
-        case MaterialTag::Fire:
-            run_with_suited_access<FireRule>(access, x, y, cell, tick, in_own_chunk);
+        case MaterialTag::Smoke:
+            if constexpr (kInOwnChunk) {
+                run_smoke(access, x, y, cell, tick, true);
+            } else {
+                run_near_edge<SmokeRule>(access, x, y, cell, tick);
+            }
             break;
+        case MaterialTag::Fire: run_rule<FireRule, kInOwnChunk>(access, x, y, cell, tick); break;
         case MaterialTag::Water:
-            run_with_suited_access<WaterRule>(access, x, y, flow_of(cell), tick, in_own_chunk);
+            run_rule<WaterRule, kInOwnChunk>(access, x, y, flow_of(cell), tick);
             break;
         case MaterialTag::FireSpark:
-            run_with_suited_access<FireSparkRule>(access, x, y, cell, tick, in_own_chunk);
+            run_rule<FireSparkRule, kInOwnChunk>(access, x, y, cell, tick);
             break;
         case MaterialTag::Acid:
-            run_with_suited_access<AcidRule>(access, x, y, flow_of(cell), tick, in_own_chunk);
+            run_rule<AcidRule, kInOwnChunk>(access, x, y, flow_of(cell), tick);
             break;
         case MaterialTag::Sand1:
         case MaterialTag::Sand2:
