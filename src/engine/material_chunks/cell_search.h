@@ -39,10 +39,14 @@ inline unsigned not_updated_lanes(const Cell* cells) {
 template <int kStep>
 [[gnu::always_inline]] inline bool to_next_not_updated(const Cell* row, CellSpan cells,
                                                        uint64_t& x) {
+    // Searching left, x may pass below 0 (to 2^64 - 1): the left bounds compare signed.
+    const auto signed_x = [&x] { return static_cast<int64_t>(x); };
 #if defined(__SSE2__)
     using namespace cell_search_detail;
     if constexpr (kStep > 0) {
-        for (; x + kLanes <= cells.end; x += kLanes) {
+        // The groups of four from x that end by `cells.end`.
+        const uint64_t group_stop = cells.end >= kLanes ? cells.end - (kLanes - 1) : 0;
+        for (; x < group_stop; x += kLanes) {
             const unsigned hits = not_updated_lanes(row + x);
             if (hits != 0) {
                 x += static_cast<uint64_t>(std::countr_zero(uint64_t{hits}));
@@ -50,9 +54,10 @@ template <int kStep>
             }
         }
     } else {
-        // x + 1 - kLanes is the group's first cell; x + 1 is 0 after the row's first cell.
-        for (; x + 1 >= cells.first + kLanes; x -= kLanes) {
-            const unsigned hits = not_updated_lanes(row + x + 1 - kLanes);
+        // The groups of four ending at x that start at `cells.first` or later.
+        const int64_t group_first = static_cast<int64_t>(cells.first + (kLanes - 1));
+        for (; signed_x() >= group_first; x -= kLanes) {
+            const unsigned hits = not_updated_lanes(row + x - (kLanes - 1));
             if (hits != 0) {
                 x -= static_cast<uint64_t>(std::countl_zero(uint64_t{hits} << (64 - kLanes)));
                 return true;
@@ -60,7 +65,8 @@ template <int kStep>
         }
     }
 #endif
-    for (; kStep > 0 ? x < cells.end : x + 1 > cells.first; x += static_cast<uint64_t>(kStep)) {
+    for (; kStep > 0 ? x < cells.end : signed_x() >= static_cast<int64_t>(cells.first);
+         x += static_cast<uint64_t>(kStep)) {
         if (cell_is_not_updated(row[x])) return true;
     }
     return false;
