@@ -23,11 +23,14 @@ namespace cell_search_detail {
 inline constexpr uint64_t kLanes = 4;
 
 #if defined(__SSE2__)
-// Bit i set when the state byte of cells[i] is 0, for the four cells from `cells`.
+// For the four cells from `cells`, bit i set when the state byte of cells[i] is 0, or with
+// `kReversed`, of cells[3 - i]: the lowest bit is then the hit nearest to the group's end.
+template <bool kReversed = false>
 inline unsigned not_updated_lanes(const Cell* cells) {
     const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
     const __m128i states = _mm_and_si128(words, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
-    const __m128i hits = _mm_cmpeq_epi32(states, _mm_setzero_si128());
+    __m128i hits = _mm_cmpeq_epi32(states, _mm_setzero_si128());
+    if constexpr (kReversed) hits = _mm_shuffle_epi32(hits, _MM_SHUFFLE(0, 1, 2, 3));
     return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(hits)));
 }
 #endif
@@ -57,9 +60,9 @@ template <int kStep>
         // The groups of four ending at x that start at `cells.first` or later.
         const int64_t group_first = static_cast<int64_t>(cells.first + (kLanes - 1));
         for (; signed_x() >= group_first; x -= kLanes) {
-            const unsigned hits = not_updated_lanes(row + x - (kLanes - 1));
+            const unsigned hits = not_updated_lanes<true>(row + x - (kLanes - 1));
             if (hits != 0) {
-                x -= static_cast<uint64_t>(std::countl_zero(uint64_t{hits} << (64 - kLanes)));
+                x -= static_cast<uint64_t>(std::countr_zero(hits));
                 return true;
             }
         }
