@@ -75,17 +75,4 @@ template <int kStep>
     return false;
 }
 
-// The first x in [from, to) whose cell is not yet updated, or `to` when there is none.
-inline uint64_t first_not_updated(const Cell* row, uint64_t from, uint64_t to) {
-    uint64_t x = from;
-    return to_next_not_updated<1>(row, {from, to}, x) ? x : to;
-}
-
-// Searching down from `end`: one past the last x in [from, end) whose cell is not yet
-// updated, or `from` when there is none.
-inline uint64_t last_not_updated_end(const Cell* row, uint64_t from, uint64_t end) {
-    uint64_t x = end - 1;
-    return to_next_not_updated<-1>(row, {from, end}, x) ? x + 1 : from;
-}
-
 }  // namespace duskmire

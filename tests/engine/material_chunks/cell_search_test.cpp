@@ -22,21 +22,16 @@ std::vector<Cell> row_of(const std::string& text) {
     return row;
 }
 
-// Every cell the searches find in [from, to), collected as the scan's loops do: forward, backward
-// and, for comparison, one cell at a time.
-std::vector<uint64_t> forward(const std::vector<Cell>& row, uint64_t from, uint64_t to) {
+// Every cell the search finds in [from, to), collected as the scan's loops do: in direction
+// `kStep` from the range's first cell that way, and after each hit from the next cell on; for
+// comparison, one cell at a time.
+template <int kStep>
+std::vector<uint64_t> searched(const std::vector<Cell>& row, uint64_t from, uint64_t to) {
     std::vector<uint64_t> found;
-    for (uint64_t x = first_not_updated(row.data(), from, to); x < to;
-         x = first_not_updated(row.data(), x + 1, to)) {
+    const CellSpan cells{from, to};
+    for (uint64_t x = kStep > 0 ? from : to - 1; to_next_not_updated<kStep>(row.data(), cells, x);
+         x += static_cast<uint64_t>(kStep)) {
         found.push_back(x);
-    }
-    return found;
-}
-std::vector<uint64_t> backward(const std::vector<Cell>& row, uint64_t from, uint64_t to) {
-    std::vector<uint64_t> found;
-    for (uint64_t end = last_not_updated_end(row.data(), from, to); end > from;
-         end = last_not_updated_end(row.data(), from, end - 1)) {
-        found.push_back(end - 1);
     }
     return found;
 }
@@ -73,9 +68,9 @@ TEST(CellSearch, FindsExactlyTheCellsNotYetUpdatedInScanOrder) {
     for (const SearchCase& c : kCases) {
         const std::vector<Cell> row = row_of(c.row);
         const std::vector<uint64_t> expected = one_by_one(row, c.from, c.to);
-        EXPECT_EQ(forward(row, c.from, c.to), expected) << c.name;
+        EXPECT_EQ(searched<1>(row, c.from, c.to), expected) << c.name;
         const std::vector<uint64_t> reversed(expected.rbegin(), expected.rend());
-        EXPECT_EQ(backward(row, c.from, c.to), reversed) << c.name;
+        EXPECT_EQ(searched<-1>(row, c.from, c.to), reversed) << c.name;
     }
 }
 
@@ -83,13 +78,25 @@ TEST(CellSearch, ReadsTheRowAsItIsWhenCalled) {
     // A rule that moves a material further along the row marks it updated: the next search
     // passes over it; one that writes a not-yet-updated cell ahead gets it run.
     std::vector<Cell> row = row_of("n...n...n");
-    EXPECT_EQ(first_not_updated(row.data(), 0, 9), 0u);
+    const CellSpan cells{0, 9};
+    uint64_t x = 0;
+    ASSERT_TRUE(to_next_not_updated<1>(row.data(), cells, x));
+    EXPECT_EQ(x, 0u);
     row[4] = kUpdated;
     row[6] = kNotUpdated;
-    EXPECT_EQ(first_not_updated(row.data(), 1, 9), 6u);
-    EXPECT_EQ(last_not_updated_end(row.data(), 0, 9), 9u);
+    x = 1;
+    ASSERT_TRUE(to_next_not_updated<1>(row.data(), cells, x));
+    EXPECT_EQ(x, 6u);
+    x = 8;
+    ASSERT_TRUE(to_next_not_updated<-1>(row.data(), cells, x));
+    EXPECT_EQ(x, 8u);
     row[8] = kEmptyTagZero;
-    EXPECT_EQ(last_not_updated_end(row.data(), 0, 9), 7u);
+    ASSERT_TRUE(to_next_not_updated<-1>(row.data(), cells, x));
+    EXPECT_EQ(x, 6u);
+    row[6] = kUpdated;
+    row[0] = kUpdated;
+    x = 5;
+    EXPECT_FALSE(to_next_not_updated<-1>(row.data(), cells, x));
 }
 
 }  // namespace
