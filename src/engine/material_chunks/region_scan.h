@@ -79,9 +79,9 @@ struct ScanProgress {
 // Runs the cells of `cells` in row y in the direction `kStep`, where every rule reaches only
 // the own chunk, from not-yet-updated water cell x on for as long as the cells it finds to run
 // hold water: water that only rests together with the resting water after it, other water by
-// its rule, inline, whose call's entry and exit cost as much as a tenth of it. Stops at the
-// first cell to run that holds another material, or at the end. Water, the commonest cell of
-// the water scenes, runs in a loop of its own, so that its rule's code does not crowd the
+// its rule. Stops at the first cell to run that holds another material, or at the end. Water,
+// the commonest cell of the water scenes, has a loop of its own: its rule is inlined here,
+// where a call's entry and exit would cost a tenth of it, and its code does not crowd the
 // registers of the loop for every other material.
 template <int kStep, class Access>
 [[gnu::noinline]] ScanProgress scan_own_water(Access& access, const Cell* row, uint64_t x,
@@ -111,7 +111,7 @@ uint64_t scan_own_cells(Access& access, const Cell* row, uint64_t y, CellSpan ce
     uint64_t run = 0;
     for (uint64_t x = scan_start<kStep>(cells); to_next_not_updated<kStep>(row, cells, x);) {
         const Cell cell = row[x];
-        // Methane, the commonest cell of the gas scenes, goes first to its rule.
+        // Methane, the commonest cell of the gas scenes, is asked for before water.
         if (cell_tag(cell) != MaterialTag::Methane && cell_tag(cell) == MaterialTag::Water) {
             const ScanProgress water = scan_own_water<kStep>(access, row, x, y, cells, tick);
             run += water.run;

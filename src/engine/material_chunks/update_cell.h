@@ -183,7 +183,8 @@ template <bool kInOwnChunk, class Access>
 [[gnu::always_inline]] inline void update_cell(Access& access, uint64_t x, uint64_t y, Cell cell,
                                                uint32_t tick) {
     // The payload is read in the cases that use it, so that a cell pays only for its own.
-    // Methane, the commonest cell of the gas scenes, is told apart before the switch's jump.
+    // Methane and smoke, the commonest cells of the gas scenes, are told apart before the
+    // switch's jump.
     if (cell_tag(cell) == MaterialTag::Methane) {
         const auto direction = static_cast<int8_t>(cell_byte1(cell));
         if constexpr (kInOwnChunk) {
@@ -193,15 +194,17 @@ template <bool kInOwnChunk, class Access>
         }
         return;
     }
+    if (cell_tag(cell) == MaterialTag::Smoke) {
+        if constexpr (kInOwnChunk) {
+            run_smoke(access, x, y, cell, tick, true);
+        } else {
+            run_near_edge<SmokeRule>(access, x, y, cell, tick);
+        }
+        return;
+    }
     switch (cell_tag(cell)) {
-        case MaterialTag::Methane: break;
-        case MaterialTag::Smoke:
-            if constexpr (kInOwnChunk) {
-                run_smoke(access, x, y, cell, tick, true);
-            } else {
-                run_near_edge<SmokeRule>(access, x, y, cell, tick);
-            }
-            break;
+        case MaterialTag::Methane:
+        case MaterialTag::Smoke: break;
         case MaterialTag::Fire: run_rule<FireRule, kInOwnChunk>(access, x, y, cell, tick); break;
         case MaterialTag::Water:
             run_rule<WaterRule, kInOwnChunk>(access, x, y, flow_of(cell), tick);
