@@ -128,7 +128,7 @@ uint64_t scan_own_cells(Access& access, const Cell* row, uint64_t y, CellSpan ce
 // Runs row y's cells `cells` in the direction `kStep`, of which `own` (inside `cells`, or none)
 // are those whose rules reach only the own chunk: most of them, unless the row lies at the
 // chunk's top or bottom edge or the rectangle at its left or right edge. The cells before,
-// inside and after `own` run in that order, each part by its own loop. Returns the cells run.
+// inside and after `own` run in that order, each by its own loop. Returns the cells run.
 template <int kStep, class Access>
 uint64_t scan_row(Access& access, const Cell* row, uint64_t y, CellSpan cells, CellSpan own,
                   uint32_t tick) {

@@ -78,7 +78,7 @@ template <class Rule, class Access, class Payload>
 // Runs `Rule` with the cell access that suits own cell (x, y): when everything the rule
 // reaches lies in the own chunk, which holds for most cells, one that resolves no chunk and
 // checks no index; else the access itself. `in_own_chunk` says that the scan has found this so
-// for the cell's part of its row. It runs the liquids, fire and sparks, and methane and smoke
+// for the cells of its row around the cell. It runs the liquids, fire and sparks, and methane and smoke
 // where `run_methane`'s and `run_smoke`'s own paths do not serve; each copy is out of line, so
 // that the dispatch stays a switch of calls.
 template <class Rule, class Access, class Payload>
