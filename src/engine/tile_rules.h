@@ -17,6 +17,28 @@ namespace duskmire {
 constexpr WorldTilePosition tile_of_cell(int64_t x, int64_t y) { return {x >> 3, y >> 3}; }
 constexpr int64_t cell_in_tile(int64_t v) { return v & (CELLS_PER_TILE - 1); }
 
+// A block that lets material into all of its cells: empty space, a torch or a masked block.
+// Most cells a material looks at lie in such a tile, so this is tested first, on its own.
+constexpr bool lets_material_in_everywhere(const Tile& tile) {
+    return !is_solid(tile.kind()) || tile.masked.is_masked();
+}
+
+// A neighbour that opens a block's edge to material: a tile that exists and is empty.
+constexpr bool is_empty_tile(const Tile* tile) {
+    return tile != nullptr && tile->kind() == TileKind::Empty;
+}
+
+// Whether a material may occupy cell (lx, ly) (0 to 7 each) of a solid block that is not
+// masked: its top row when the tile above is empty, its left and right columns when the tile
+// on that side is empty; never its six middle columns below the top row. `empty_at(dx, dy)`
+// tells whether the tile (dx, dy) away is empty.
+template <class EmptyAt>
+[[gnu::always_inline]] inline bool solid_tile_lets_in(int64_t lx, int64_t ly, EmptyAt&& empty_at) {
+    if (ly == 0 && empty_at(0, -1)) return true;
+    if (lx >= 1 && lx <= 6) return false;
+    return empty_at(lx == 7 ? 1 : -1, 0);
+}
+
 // Whether a material may occupy the world cell (x, y) as far as the blocks are concerned. The
 // rows are tried in order: no tile chunk -> no; a masked block -> yes; empty space or a torch
 // -> yes; the top row of a solid block under an empty tile -> yes; its six middle columns ->
@@ -29,20 +51,14 @@ template <class Tiles>
 [[gnu::always_inline]] inline bool tile_allows_material_in(const Tiles& tiles, const Tile* tile,
                                                            int64_t x, int64_t y) {
     if (tile == nullptr) return false;
-    if (tile->masked.is_masked()) return true;
-    if (!is_solid(tile->kind())) return true;
-
-    const auto is_empty_at = [&tiles](int64_t tx, int64_t ty) {
-        const Tile* neighbour = get_tile(tiles, WorldTilePosition{tx, ty});
-        return neighbour != nullptr && neighbour->kind() == TileKind::Empty;
-    };
+    if (lets_material_in_everywhere(*tile)) return true;
     const WorldTilePosition tile_position = tile_of_cell(x, y);
-    const int64_t lx = cell_in_tile(x);
-    const int64_t ly = cell_in_tile(y);
-    if (ly == 0 && is_empty_at(tile_position.x, tile_position.y - 1)) return true;
-    if (lx >= 1 && lx <= 6) return false;
-    if (lx == 7) return is_empty_at(tile_position.x + 1, tile_position.y);
-    return is_empty_at(tile_position.x - 1, tile_position.y);
+    return solid_tile_lets_in(cell_in_tile(x), cell_in_tile(y),
+                              [&tiles, tile_position](int64_t dx, int64_t dy) {
+                                  return is_empty_tile(get_tile(
+                                      tiles, WorldTilePosition{tile_position.x + dx,
+                                                               tile_position.y + dy}));
+                              });
 }
 template <class Tiles>
 [[gnu::always_inline]] inline bool tile_allows_material(const Tiles& tiles, int64_t x, int64_t y) {

@@ -50,15 +50,19 @@ struct OwnChunkTiles {
     const UnsafeTiles* all = nullptr;
 };
 
+[[gnu::noinline]] inline const Tile* get_tile_beyond(const OwnChunkTiles& tiles,
+                                                     WorldTilePosition position) {
+    return get_tile(*tiles.all, WorldTilePosition{tiles.chunk->origin.x + position.x,
+                                                  tiles.chunk->origin.y + position.y});
+}
 [[gnu::always_inline]] inline const Tile* get_tile(const OwnChunkTiles& tiles,
                                                    WorldTilePosition position) {
     const uint64_t x = static_cast<uint64_t>(position.x);
     const uint64_t y = static_cast<uint64_t>(position.y);
-    if (x < TILE_CHUNK_SIZE && y < TILE_CHUNK_SIZE) {
+    if (x < TILE_CHUNK_SIZE && y < TILE_CHUNK_SIZE) [[likely]] {
         return tiles.chunk->tiles.data() + (x + y * TILE_CHUNK_SIZE);
     }
-    return get_tile(*tiles.all, WorldTilePosition{tiles.chunk->origin.x + position.x,
-                                                  tiles.chunk->origin.y + position.y});
+    return get_tile_beyond(tiles, position);
 }
 
 // The step's callback table as a region task uses it, resolved once: when the table holds the
@@ -172,8 +176,16 @@ public:
                                                  uint64_t y) const {
         if (!kEngine && !engine_) [[unlikely]] return is_tile_free_by_table(tile_chunk, x, y);
         const Tile& tile = tile_chunk.tile_of_own_cell(x, y);
-        return tile_allows_material_in(OwnChunkTiles{&tile_chunk, &tiles_}, &tile,
-                                       static_cast<int64_t>(x), static_cast<int64_t>(y));
+        if (lets_material_in_everywhere(tile)) [[likely]] return true;
+        // A solid block: its neighbours are found from its own place in the chunk's frame.
+        const OwnChunkTiles tiles{&tile_chunk, &tiles_};
+        const auto tile_x = static_cast<int64_t>(x / CELLS_PER_TILE);
+        const auto tile_y = static_cast<int64_t>(y / CELLS_PER_TILE);
+        return solid_tile_lets_in(
+            cell_in_tile(static_cast<int64_t>(x)), cell_in_tile(static_cast<int64_t>(y)),
+            [&tiles, tile_x, tile_y](int64_t dx, int64_t dy) [[gnu::always_inline]] {
+                return is_empty_tile(get_tile(tiles, {tile_x + dx, tile_y + dy}));
+            });
     }
 
     uint8_t tile_kind_at(int64_t world_x, int64_t world_y) const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/fullness_grid.h"
@@ -159,6 +160,72 @@ TEST(ResolvedStepCallbacks, InlineRulesLeaveTheWorldAsTheTablesFunctionsDo) {
     for (const Tile& tile : tiles) masked += tile.masked.is_masked() ? 1 : 0;
     EXPECT_GT(masked, 0);
     EXPECT_TRUE(inline_world.lit());
+}
+
+// The tile test of a cell named in its chunk's own frame answers as the rule on world cells:
+// every cell of blocks inside the chunk and at its four edges, beside empty tiles, other
+// blocks, a torch, a masked block, blocks of the chunks around and a missing chunk.
+TEST(ResolvedStepCallbacks, AnOwnCellsTileTestAnswersAsTheTileRule) {
+    SimWorld sim;
+    for (int32_t cy = -2; cy <= 0; ++cy) {
+        for (int32_t cx = 0; cx <= 2; ++cx) {
+            if (cx == 2 && cy == -1) continue;  // the own chunk's right neighbour is missing
+            sim.add_tile_chunk_only(cx, cy);
+        }
+    }
+    // The own chunk (1, -1) starts at tile (128, -128); blocks in its own frame.
+    const int64_t ox = 128;
+    const int64_t oy = -128;
+    const std::vector<std::pair<int64_t, int64_t>> blocks = {
+        {0, 0},   {1, 0},   {127, 0},  {0, 127}, {127, 127}, {126, 127}, {64, 64},
+        {65, 64}, {64, 65}, {30, 31},  {0, 60},  {127, 60},  {60, 0},    {60, 127}};
+    for (const auto& [x, y] : blocks) sim.set_block(TileKind::Dirt, ox + x, oy + y);
+    sim.set_block(TileKind::Stone, ox + 31, oy + 31);
+    sim.set_block(TileKind::Torch, ox + 30, oy + 30);
+    // Blocks of the chunks around: left of (0, 60), above (60, 0), below (60, 127).
+    sim.set_block(TileKind::Wood, ox - 1, oy + 60);
+    sim.set_block(TileKind::Dirt, ox + 60, oy - 1);
+    sim.set_block(TileKind::Dirt, ox + 60, oy + 128);
+    get_tile_mut(*sim.world().tiles.borrow_mut(), {ox + 31, oy + 31})->masked =
+        TileMask::amount(9);
+
+    auto tile_map = sim.world().tiles.borrow_mut();
+    const UnsafeTiles tiles = make_unsafe_tiles(*tile_map);
+    FullnessView fullness;
+    const StepCallbacks table = make_step_callbacks(fullness);
+    const ResolvedStepCallbacks step(table, tiles);
+    const TileChunkView* own = tiles.get(ChunkPosition{1, -1});
+    ASSERT_NE(own, nullptr);
+    std::vector<std::pair<int64_t, int64_t>> tested = blocks;
+    for (const auto& other : {std::pair<int64_t, int64_t>{31, 31}, {30, 30}, {2, 2}, {66, 64}}) {
+        tested.push_back(other);  // the masked block, the torch, empty tiles
+    }
+    int free_cells = 0;
+    int closed_cells = 0;
+    for (const auto& [tx, ty] : tested) {
+        for (int64_t cy = 0; cy < CELLS_PER_TILE; ++cy) {
+            for (int64_t cx = 0; cx < CELLS_PER_TILE; ++cx) {
+                const auto x = static_cast<uint64_t>(tx * CELLS_PER_TILE + cx);
+                const auto y = static_cast<uint64_t>(ty * CELLS_PER_TILE + cy);
+                const bool expected = tile_allows_material(
+                    tiles, (ox + tx) * CELLS_PER_TILE + cx, (oy + ty) * CELLS_PER_TILE + cy);
+                EXPECT_EQ(step.is_own_tile_free(*own, x, y), expected)
+                    << "tile " << tx << ", " << ty << " cell " << cx << ", " << cy;
+                (expected ? free_cells : closed_cells) += 1;
+            }
+        }
+    }
+    EXPECT_GT(free_cells, 200);
+    EXPECT_GT(closed_cells, 200);
+    // A block's top row opens under an empty tile, its side columns beside one; a block of
+    // the chunk before and a missing chunk keep a side shut; a masked block is open throughout.
+    EXPECT_TRUE(step.is_own_tile_free(*own, 64 * 8 + 3, 64 * 8));
+    EXPECT_FALSE(step.is_own_tile_free(*own, 64 * 8 + 3, 64 * 8 + 1));
+    EXPECT_TRUE(step.is_own_tile_free(*own, 64 * 8, 64 * 8 + 3));
+    EXPECT_FALSE(step.is_own_tile_free(*own, 64 * 8 + 7, 64 * 8 + 3));
+    EXPECT_FALSE(step.is_own_tile_free(*own, 0, 60 * 8 + 3));
+    EXPECT_FALSE(step.is_own_tile_free(*own, 127 * 8 + 7, 60 * 8 + 3));
+    EXPECT_TRUE(step.is_own_tile_free(*own, 31 * 8 + 4, 31 * 8 + 4));
 }
 
 // A tile named in a tile chunk's own frame is the tile at the chunk's origin plus that
