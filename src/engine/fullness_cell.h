@@ -90,6 +90,32 @@ template <class CellAt>
     }
 }
 
+// Two material cells in different light cells exchanged their contents: `tag_a` left cell a
+// for cell b and `tag_b` left b for a. The same as the rule for a (from `tag_a` to `tag_b`),
+// then for b (back), with the differences worked out once; `cell_at_a` and `cell_at_b` are
+// asked in that order, and only when the change writes.
+template <class CellAtA, class CellAtB>
+[[gnu::always_inline]] constexpr void apply_tag_swap(CellAtA&& cell_at_a, CellAtB&& cell_at_b,
+                                                     uint8_t tag_a, uint8_t tag_b) {
+    using namespace fullness_detail;
+    const uint64_t weight_delta = WEIGHT[tag_b & 15] - WEIGHT[tag_a & 15];
+    const int32_t burning_delta = BURNING[tag_b & 15] - BURNING[tag_a & 15];
+    const bool fills_or_empties = (tag_a == NO_MATERIAL_TAG) != (tag_b == NO_MATERIAL_TAG);
+    if (weight_delta == 0 && burning_delta == 0 && !fills_or_empties) return;
+    FullnessCell& cell_a = cell_at_a();
+    cell_a.count += weight_delta;
+    if (burning_delta != 0) {
+        cell_a.light[0] += burning_delta * FIRE_LIGHT[0];
+        cell_a.light[1] += burning_delta * FIRE_LIGHT[1];
+    }
+    FullnessCell& cell_b = cell_at_b();
+    cell_b.count -= weight_delta;
+    if (burning_delta != 0) {
+        cell_b.light[0] -= burning_delta * FIRE_LIGHT[0];
+        cell_b.light[1] -= burning_delta * FIRE_LIGHT[1];
+    }
+}
+
 // The same for a change as the listeners receive it.
 template <class CellAt>
 [[gnu::always_inline]] constexpr void apply_material_change(CellAt&& cell_at,

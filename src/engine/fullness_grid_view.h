@@ -29,6 +29,14 @@ struct FullnessGridView {
         ::duskmire::apply_tag_change([&]() -> FullnessCell& { return cells.get_mut(index); },
                                      old_tag, new_tag);
     }
+    // Two material cells over different light cells, a and b, exchanged their contents:
+    // `tag_a` went from a to b, `tag_b` from b to a.
+    [[gnu::always_inline]] void apply_tag_swap(uint64_t ax, uint64_t ay, uint64_t bx, uint64_t by,
+                                               uint8_t tag_a, uint8_t tag_b) const {
+        ::duskmire::apply_tag_swap(
+            [&]() -> FullnessCell& { return cells.get_mut(ay * side + ax); },
+            [&]() -> FullnessCell& { return cells.get_mut(by * side + bx); }, tag_a, tag_b);
+    }
 };
 
 }  // namespace duskmire

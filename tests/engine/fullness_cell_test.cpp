@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/material.h"
 
@@ -112,6 +113,51 @@ TEST(FullnessRule, CountWrapsWhenEmptiedBelowZero) {
     EXPECT_EQ(cell.count, 0u);
     apply_material_change(cell, {kFire, kNone});
     EXPECT_EQ(cell.light, (std::array<int32_t, 3>{-255, -119, 0}));
+}
+
+// An exchange of two cells' contents over two light cells does to each light cell what the
+// rule does for its own cell's change, for every pair of contents (none included).
+TEST(FullnessRule, ASwapAppliesTheChangeOfEachCell) {
+    std::vector<uint8_t> tags;
+    for (uint8_t tag = 0; tag < MATERIAL_TAG_COUNT; ++tag) tags.push_back(tag);
+    tags.push_back(NO_MATERIAL_TAG);
+    for (const uint8_t tag_a : tags) {
+        for (const uint8_t tag_b : tags) {
+            const FullnessCell start{7, {510, 238, 0}};
+            FullnessCell a = start;
+            FullnessCell b = start;
+            std::string asked;
+            apply_tag_swap(
+                [&]() -> FullnessCell& {
+                    asked += 'a';
+                    return a;
+                },
+                [&]() -> FullnessCell& {
+                    asked += 'b';
+                    return b;
+                },
+                tag_a, tag_b);
+            FullnessCell expected_a = start;
+            FullnessCell expected_b = start;
+            std::string expected_asked;
+            apply_tag_change(
+                [&]() -> FullnessCell& {
+                    expected_asked += 'a';
+                    return expected_a;
+                },
+                tag_a, tag_b);
+            apply_tag_change(
+                [&]() -> FullnessCell& {
+                    expected_asked += 'b';
+                    return expected_b;
+                },
+                tag_b, tag_a);
+            const std::string pair = std::to_string(tag_a) + " <-> " + std::to_string(tag_b);
+            EXPECT_EQ(a, expected_a) << pair;
+            EXPECT_EQ(b, expected_b) << pair;
+            EXPECT_EQ(asked, expected_asked) << pair;
+        }
+    }
 }
 
 TEST(FullnessRule, NoChangeDoesNotAskForTheCell) {

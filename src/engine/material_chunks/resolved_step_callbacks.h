@@ -152,11 +152,10 @@ public:
         }
         if (grid == nullptr) grid = fullness_grid(chunk_x, chunk_y);
         if (grid == nullptr) return;
+        if (same_light_cell(a, b)) return;  // the two changes cancel out
         const LightCellPosition light_a = light_cell(a.x, a.y);
         const LightCellPosition light_b = light_cell(b.x, b.y);
-        if (light_a == light_b) return;  // the two changes cancel out
-        grid->apply_tag_change(light_a.x, light_a.y, tag_a, tag_b);
-        grid->apply_tag_change(light_b.x, light_b.y, tag_b, tag_a);
+        grid->apply_tag_swap(light_a.x, light_a.y, light_b.x, light_b.y, tag_a, tag_b);
     }
 
     // `is_tile_free` for a world cell that lies in the given tile chunk (none when the step had
@@ -248,6 +247,16 @@ private:
     [[gnu::noinline]] void count_down_mask_at(WorldMaterialPosition world, Cell old_cell,
                                               Cell new_cell) const {
         count_down_mask(tiles_, world.x, world.y, cell_change(old_cell, new_cell));
+    }
+
+    // Whether two cells of a chunk lie in one light cell. With the conversion a shift, when
+    // their offsets in world units differ only in the bits that the shift drops.
+    [[gnu::always_inline]] bool same_light_cell(ChunkMaterialPosition a,
+                                                ChunkMaterialPosition b) const {
+        if (light_shift_ >= 0) [[likely]] {
+            return ((((a.x ^ b.x) | (a.y ^ b.y)) * MATERIAL_CELL_SIZE) >> light_shift_) == 0;
+        }
+        return light_cell(a.x, a.y) == light_cell(b.x, b.y);
     }
 
     [[gnu::always_inline]] LightCellPosition light_cell(uint64_t x, uint64_t y) const {
