@@ -88,9 +88,21 @@ public:
     // that knows the cell lies inside the block (of a block whose origin is a multiple of 64):
     // no bounds test, no conversion.
     [[gnu::always_inline]] void mark_in_block(ChunkFrame frame, uint64_t x, uint64_t y) {
-        widen(floor_div(static_cast<int64_t>(x)) + kSide * floor_div(static_cast<int64_t>(y)) +
-                  frame.first_record,
-              x, y);
+        widen(block_index(frame, x, y), x, y);
+    }
+
+    // `mark_in_block` of two cells, (ax, ay) and (bx, by): the two ends of a move, which
+    // mostly lie in one record and then widen it once.
+    [[gnu::always_inline]] void mark_two_in_block(ChunkFrame frame, uint64_t ax, uint64_t ay,
+                                                  uint64_t bx, uint64_t by) {
+        // Records start every 64 cells of the chunk, so two cells share one when their
+        // coordinates differ only in the low six bits.
+        if ((((ax ^ bx) | (ay ^ by)) >> 6) != 0) [[unlikely]] {
+            mark_in_block(frame, ax, ay);
+            mark_in_block(frame, bx, by);
+            return;
+        }
+        widen_by(block_index(frame, ax, ay), min_lanes(lanes_of(ax, ay), lanes_of(bx, by)));
     }
 
     // `mark_in_block` of every cell from (first, y) to (last, y), first <= last: a record
@@ -121,29 +133,49 @@ private:
 
     static constexpr int64_t floor_div(int64_t offset) { return offset >> 6; }  // by 64
 
-    // Widens record `index` by the chunk-local cell (x, y), both below 1024.
-    [[gnu::always_inline]] void widen(int64_t index, uint64_t x, uint64_t y) {
-        // The lanes (x, y, 1023 - x, 1023 - y): with both below 1024, 1023 - v is v with its
-        // ten bits flipped.
-        uint64_t& packed = packed_[index];
+    // The record of chunk-local cell (x, y) of a block's chunk (see `mark_in_block`).
+    [[gnu::always_inline]] static int64_t block_index(ChunkFrame frame, uint64_t x, uint64_t y) {
+        return floor_div(static_cast<int64_t>(x)) + kSide * floor_div(static_cast<int64_t>(y)) +
+               frame.first_record;
+    }
+
+    // A record's four lanes as one cell (x, y), both below 1024, makes them: (x, y, 1023 - x,
+    // 1023 - y); with both below 1024, 1023 - v is v with its ten bits flipped. Lanes are
+    // widened by lane-wise minima.
 #if defined(__SSE2__)
+    using Lanes = __m128i;  // the four lanes in the low half
+    [[gnu::always_inline]] static Lanes lanes_of(uint64_t x, uint64_t y) {
         // Built in a vector register: (x, y) in the low half, copied to the high half and
         // flipped there.
-        __m128i cell = _mm_insert_epi16(_mm_cvtsi32_si128(static_cast<int>(x)),
-                                        static_cast<int>(y), 1);
-        cell = _mm_shuffle_epi32(cell, 0);
-        cell = _mm_xor_si128(cell, _mm_set_epi32(0, 0, static_cast<int>(kTenBitLanes), 0));
-        __m128i* const record = reinterpret_cast<__m128i*>(&packed);
+        const __m128i cell = _mm_insert_epi16(_mm_cvtsi32_si128(static_cast<int>(x)),
+                                              static_cast<int>(y), 1);
+        return _mm_xor_si128(_mm_shuffle_epi32(cell, 0),
+                             _mm_set_epi32(0, 0, static_cast<int>(kTenBitLanes), 0));
+    }
+    [[gnu::always_inline]] static Lanes min_lanes(Lanes a, Lanes b) { return _mm_min_epi16(a, b); }
+    [[gnu::always_inline]] void widen_by(int64_t index, Lanes cell) {
+        __m128i* const record = reinterpret_cast<__m128i*>(&packed_[index]);
         _mm_storel_epi64(record, _mm_min_epi16(_mm_loadl_epi64(record), cell));
+    }
 #else
+    using Lanes = uint64_t;
+    static Lanes lanes_of(uint64_t x, uint64_t y) {
         const uint64_t low = x | y << 16;
-        const uint64_t cell = low | (low ^ kTenBitLanes) << 32;
+        return low | (low ^ kTenBitLanes) << 32;
+    }
+    static Lanes min_lanes(Lanes a, Lanes b) {
         uint64_t min = 0;
         for (int shift = 0; shift < 64; shift += 16) {
-            min |= std::min((packed >> shift) & 0xFFFF, (cell >> shift) & 0xFFFF) << shift;
+            min |= std::min((a >> shift) & 0xFFFF, (b >> shift) & 0xFFFF) << shift;
         }
-        packed = min;
+        return min;
+    }
+    void widen_by(int64_t index, Lanes cell) { packed_[index] = min_lanes(packed_[index], cell); }
 #endif
+
+    // Widens record `index` by the chunk-local cell (x, y), both below 1024.
+    [[gnu::always_inline]] void widen(int64_t index, uint64_t x, uint64_t y) {
+        widen_by(index, lanes_of(x, y));
     }
 
     // Record (col, row) at col + 9 * row, as four 16-bit lanes from the lowest: min_x, min_y,
@@ -167,6 +199,25 @@ struct BlockCellMarks {
 [[gnu::always_inline]] inline void record_cell(BlockCellMarks& marks, int64_t, int64_t,
                                                uint64_t x, uint64_t y) {
     marks.grid.mark_in_block(marks.frame, x, y);
+}
+
+// A cell to record, as its world cell and its cell in its chunk (see `record_cell`).
+struct CellToRecord {
+    int64_t world_x;
+    int64_t world_y;
+    uint64_t x;
+    uint64_t y;
+};
+
+// `record_cell` of the two cells of a move.
+[[gnu::always_inline]] inline void record_cells(DirtyGrid& grid, const CellToRecord& a,
+                                                const CellToRecord& b) {
+    grid.mark(a.world_x, a.world_y);
+    grid.mark(b.world_x, b.world_y);
+}
+[[gnu::always_inline]] inline void record_cells(BlockCellMarks& marks, const CellToRecord& a,
+                                                const CellToRecord& b) {
+    marks.grid.mark_two_in_block(marks.frame, a.x, a.y, b.x, b.y);
 }
 
 }  // namespace duskmire

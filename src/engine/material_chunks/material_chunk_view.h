@@ -211,8 +211,11 @@ template <CellIndex kIndex, bool kSameTagAtA, class Marks, class Step>
     step.report_swap(chunk_x, chunk_y, fullness_grid, origin(), a, record, b, old_b);
     // `set_record` records a; the swap records b when the record holds a material (and a again
     // when b held one).
-    record_cell(dirty, world_a.x, world_a.y, a.x, a.y);
-    if (cell_has_material(record)) record_cell(dirty, world_b.x, world_b.y, b.x, b.y);
+    if (cell_has_material(record)) [[likely]] {
+        record_cells(dirty, {world_a.x, world_a.y, a.x, a.y}, {world_b.x, world_b.y, b.x, b.y});
+    } else {
+        record_cell(dirty, world_a.x, world_a.y, a.x, a.y);
+    }
 }
 
 template <CellIndex kIndex, class Step>

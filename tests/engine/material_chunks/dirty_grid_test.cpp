@@ -145,6 +145,38 @@ TEST(DirtyGrid, MarkingASpanOfARowEqualsMarkingEachOfItsCells) {
     }
 }
 
+// The two cells of a move marked together land where they land marked one by one: inside one
+// record, across a record's edge in x, in y and in both, for blocks that start in the chunk
+// before and inside the chunk.
+TEST(DirtyGrid, MarkingTwoCellsEqualsMarkingEachOfThem) {
+    struct Case {
+        std::string name;
+        int64_t origin_x, origin_y;  // the grid's block; the chunk is (0, 0)
+        uint64_t ax, ay, bx, by;     // chunk-local cells
+    };
+    for (const Case& c : {Case{"inside one record", 0, 0, 70, 80, 71, 81},
+                          Case{"the same cell", 0, 0, 70, 80, 70, 80},
+                          Case{"b before a", 0, 0, 100, 100, 98, 99},
+                          Case{"across a record edge in x", 0, 0, 127, 10, 128, 10},
+                          Case{"across a record edge in y", 0, 0, 10, 191, 10, 192},
+                          Case{"across both edges", 0, 0, 63, 63, 64, 64},
+                          Case{"block starting in the chunk before", -64, -64, 0, 0, 2, 1},
+                          Case{"block inside the chunk", 320, 576, 383, 700, 385, 701}}) {
+        DirtyGrid together(c.origin_x, c.origin_y);
+        DirtyGrid one_by_one(c.origin_x, c.origin_y);
+        const DirtyGrid::ChunkFrame frame = together.frame_of_chunk(0, 0);
+        together.mark_two_in_block(frame, c.ax, c.ay, c.bx, c.by);
+        one_by_one.mark_in_block(frame, c.ax, c.ay);
+        one_by_one.mark_in_block(frame, c.bx, c.by);
+        EXPECT_EQ(together.records(), one_by_one.records()) << c.name;
+        EXPECT_EQ(together.records(),
+                  widened_one_by_one(c.origin_x, c.origin_y,
+                                     {{static_cast<int64_t>(c.ax), static_cast<int64_t>(c.ay)},
+                                      {static_cast<int64_t>(c.bx), static_cast<int64_t>(c.by)}}))
+            << c.name;
+    }
+}
+
 TEST(DirtyGrid, AnUnmarkedRecordIsInactiveAtItsPlace) {
     const DirtyGrid grid(-64, -64);
     const UpdateRegion record = grid.record(3, 7);
