@@ -46,4 +46,50 @@ inline bool held_in_by_unburning_material(const Cell* own, size_t stride) {
 #endif
 }
 
+// Which of the four cells `first[0]` to `first[3]` hold water not yet updated (tag `Water`,
+// state 0) that is held in by unburning material as `held_in_by_unburning_material` says:
+// bit i for `first[i]`. Reads the cells `first[-1]` to `first[4]` and the six under them.
+//
+// A run of resting water is tested four cells at a time: each cell's test reads only cells
+// that resting does not change (it marks the cell, which stays water either way), so the four
+// answers are the same as one after another.
+inline unsigned held_in_water_of_four(const Cell* first, size_t stride) {
+    constexpr Cell kTagAndState = 0xFF0000FFu;
+    constexpr Cell kWaterToRun = static_cast<Cell>(MaterialTag::Water);
+#if defined(__SSE2__)
+    // As in `held_in_by_unburning_material`: a cell holds material that does not burn unless
+    // byte 0 of its masked copy is 10 or byte 3 is 2. Bytes 1 and 2 always match and are left
+    // out when the lanes are reduced.
+    const __m128i kept = _mm_set1_epi32(static_cast<int>(0xFF0000FEu));
+    const __m128i refused = _mm_set1_epi32(0x02000000 | static_cast<int>(MaterialTag::Fire));
+    const __m128i tag_and_state = _mm_set1_epi32(static_cast<int>(kTagAndState));
+    const auto load = [](const Cell* cells) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+    };
+    const auto refuses = [&](const __m128i cells) {
+        return _mm_cmpeq_epi8(_mm_and_si128(cells, kept), refused);
+    };
+    const Cell* const below = first + stride;
+    // Lane i: the cell before, the cell after, and the three cells under cell i.
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(refuses(load(first - 1)), refuses(load(first + 1))),
+        _mm_or_si128(refuses(load(below - 1)),
+                     _mm_or_si128(refuses(load(below)), refuses(load(below + 1)))));
+    const __m128i held_in =
+        _mm_cmpeq_epi32(_mm_and_si128(hits, tag_and_state), _mm_setzero_si128());
+    const __m128i water = _mm_cmpeq_epi32(_mm_and_si128(load(first), tag_and_state),
+                                          _mm_set1_epi32(static_cast<int>(kWaterToRun)));
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(held_in, water))));
+#else
+    unsigned mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        if ((first[i] & kTagAndState) == kWaterToRun &&
+            held_in_by_unburning_material(first + i, stride)) {
+            mask |= 1u << i;
+        }
+    }
+    return mask;
+#endif
+}
+
 }  // namespace duskmire

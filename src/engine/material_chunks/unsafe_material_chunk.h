@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "engine/chunk_map.h"
@@ -403,34 +404,45 @@ public:
     // chunk): each cell that holds water not yet updated and is held in by material that does
     // not burn (`held_in_by_unburning_material`) can neither fall, flow nor turn, so its rule
     // only marks it AlreadyUpdated and records it. The first cell that is not ends the run.
-    // Resting changes nothing that a later cell's rule reads, so the cells are recorded
-    // together, as one span. Returns the number of cells rested.
+    // Cell x is the scan's: water not yet updated. Resting changes nothing that a later cell's
+    // rule reads, so the cells are recorded together, as one span. Returns the number of cells
+    // rested.
     template <int kStep>
     [[gnu::always_inline]] uint64_t rest_held_in_water(uint64_t x, uint64_t y, uint64_t limit) {
         constexpr Cell kTagAndState = 0xFF0000FFu;
         constexpr Cell kWaterToRun = make_cell(Material::plain(MaterialTag::Water),
                                                UpdateState::NotUpdatedYet);
-        // The state byte of a water cell to run is 0.
-        constexpr Cell kAlreadyUpdated = cell_with_state(0, UpdateState::AlreadyUpdated);
+        constexpr uint64_t kStride = MATERIAL_CHUNK_SIZE;
         Cell* const row = &task_.chunk_.at<CellIndex::Proven>(0, y);
+        // Most water that runs its rule is told here by its first cell: falling water by the
+        // cell below alone.
+        if (cell_is_empty(row[x + kStride]) || !held_in_by_unburning_material(row + x, kStride)) {
+            return 0;
+        }
         const uint64_t step = static_cast<uint64_t>(int64_t{kStep});
-        uint64_t at = x;
+        uint64_t at = x + step;
+        // Then four cells at a time while four are left: the cells of a block that rest before
+        // the first that does not are the run's.
+        constexpr unsigned kAllFour = 0xF;
+        while ((kStep > 0 ? limit - at : at - limit) >= 4) {
+            const Cell* const block = kStep > 0 ? row + at : row + at - 3;
+            const unsigned held = held_in_water_of_four(block, kStride);
+            if (held != kAllFour) {
+                // In the scan's order: from bit 0 up, or from bit 3 down.
+                const int resting = kStep > 0 ? std::countr_one(held)
+                                              : std::countl_one(held << (32 - 4));
+                at += step * static_cast<uint64_t>(resting);
+                return rest_span<kStep>(row, x, at, y);
+            }
+            at += 4 * step;
+        }
         for (; at != limit; at += step) {
-            // Falling water, common, is told by the cell below alone.
-            if ((row[at] & kTagAndState) != kWaterToRun ||
-                cell_is_empty(row[at + MATERIAL_CHUNK_SIZE]) ||
-                !held_in_by_unburning_material(row + at, MATERIAL_CHUNK_SIZE)) {
+            if ((row[at] & kTagAndState) != kWaterToRun || cell_is_empty(row[at + kStride]) ||
+                !held_in_by_unburning_material(row + at, kStride)) {
                 break;
             }
         }
-        if (at == x) return 0;
-        // Marked once the run is known: a cell's test reads its neighbour, which is water
-        // either way, and does not wait for the neighbour's mark to be written.
-        const uint64_t first = kStep > 0 ? x : at + 1;
-        const uint64_t last = kStep > 0 ? at - 1 : x;
-        for (uint64_t i = first; i <= last; ++i) row[i] |= kAlreadyUpdated;
-        task_.own_marks_.grid.mark_span_in_block(task_.own_marks_.frame, first, last, y);
-        return last + 1 - first;
+        return rest_span<kStep>(row, x, at, y);
     }
     // The engine's query, answered from the own tile chunk, which holds every tile.
     uint8_t tile_kind_at(int64_t wx, int64_t wy) const {
@@ -455,6 +467,19 @@ public:
     }
 
 private:
+    // Marks and records the run from x up to `end` (not included) in the scan's order;
+    // returns its length.
+    template <int kStep>
+    [[gnu::always_inline]] uint64_t rest_span(Cell* row, uint64_t x, uint64_t end, uint64_t y) {
+        constexpr Cell kAlreadyUpdated = cell_with_state(0, UpdateState::AlreadyUpdated);
+        // Marked once the run is known: a cell's test reads its neighbour, which is water
+        // either way, and does not wait for the neighbour's mark to be written.
+        const uint64_t first = kStep > 0 ? x : end + 1;
+        const uint64_t last = kStep > 0 ? end - 1 : x;
+        for (uint64_t i = first; i <= last; ++i) row[i] |= kAlreadyUpdated;
+        task_.own_marks_.grid.mark_span_in_block(task_.own_marks_.frame, first, last, y);
+        return last + 1 - first;
+    }
     // A cell of this access's world in the real world.
     WorldMaterialPosition real_world(int64_t x, int64_t y) const {
         const WorldMaterialPosition origin = task_.chunk_origin();

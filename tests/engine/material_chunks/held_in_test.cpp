@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/chacha.h"
+
 namespace duskmire {
 namespace {
 
@@ -60,6 +62,33 @@ TEST(HeldIn, NeedsMaterialThatDoesNotBurnBesideAndInTheThreeCellsBelow) {
         EXPECT_EQ(held_in_by_unburning_material(cells.data() + kOwn, kStride), c.held_in)
             << c.name;
     }
+}
+
+// Four cells tested at once answer as each tested on its own (water not yet updated, held
+// in), over many mixes of water, other materials, fire and empty cells in both rows.
+TEST(HeldIn, FourCellsAtOnceAnswerAsEachOnItsOwn) {
+    constexpr std::array<Cell, 9> kPalette = {kWater,  kWater, kWater, kUpdatedWater, kStone,
+                                              kSand,   kFire,  kEmpty, kEmptiedFire};
+    constexpr size_t kRow = 8;  // cells -1 to 6 of a row: the four, their sides and beyond
+    ChaCha12Rng rng(5);
+    int held_somewhere = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::array<Cell, 2 * kRow> cells;
+        for (Cell& cell : cells) {
+            // Mostly water, so that long runs of held-in cells occur.
+            cell = rng.next_u32() % 3 == 0 ? kPalette[rng.next_u32() % kPalette.size()] : kWater;
+        }
+        const Cell* const first = cells.data() + 1;
+        unsigned expected = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (first[i] == kWater && held_in_by_unburning_material(first + i, kRow)) {
+                expected |= 1u << i;
+            }
+        }
+        ASSERT_EQ(held_in_water_of_four(first, kRow), expected) << "round " << round;
+        held_somewhere += expected == 0xF ? 1 : 0;
+    }
+    EXPECT_GT(held_somewhere, 10);
 }
 
 }  // namespace
