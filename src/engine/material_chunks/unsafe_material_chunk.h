@@ -313,7 +313,9 @@ private:
               to_string(ChunkMaterialPosition{x, y}));
     }
 
-    const MaterialChunkView& chunk_;
+    // A copy of the own chunk's view, in the task's own record: its cells and tiles are one
+    // load away from the task, which every rule's access goes through.
+    const MaterialChunkView chunk_;
     const MaterialViewMap& chunks_;
     const ResolvedStepCallbacks step_;
     DirtyGrid& dirty_;
