@@ -63,6 +63,31 @@ constexpr std::array<int32_t, 16> burning_with_none() {
 }
 inline constexpr std::array<uint64_t, 16> WEIGHT = weights_with_none();
 inline constexpr std::array<int32_t, 16> BURNING = burning_with_none();
+
+// What one cell's change from `old_tag` to `new_tag` does to its light cell: `count` moves by
+// the difference of the weights (wrapping), `light` by `burning_delta` times `FIRE_LIGHT`.
+// A cell that is filled or emptied always writes its light cell's count, if only by 0.
+struct TagChange {
+    uint64_t weight_delta;
+    int32_t burning_delta;
+    bool writes;
+};
+[[gnu::always_inline]] constexpr TagChange tag_change(uint8_t old_tag, uint8_t new_tag) {
+    const uint64_t weight_delta = WEIGHT[new_tag & 15] - WEIGHT[old_tag & 15];
+    const int32_t burning_delta = BURNING[new_tag & 15] - BURNING[old_tag & 15];
+    const bool fills_or_empties = (old_tag == NO_MATERIAL_TAG) != (new_tag == NO_MATERIAL_TAG);
+    return {weight_delta, burning_delta,
+            weight_delta != 0 || burning_delta != 0 || fills_or_empties};
+}
+// Fire light has no blue, so blue is never written.
+[[gnu::always_inline]] constexpr void add(FullnessCell& cell, uint64_t weight_delta,
+                                          int32_t burning_delta) {
+    cell.count += weight_delta;
+    if (burning_delta != 0) {
+        cell.light[0] += burning_delta * FIRE_LIGHT[0];
+        cell.light[1] += burning_delta * FIRE_LIGHT[1];
+    }
+}
 }  // namespace fullness_detail
 
 // Applies one material cell's change, given by the old and the new tag (`NO_MATERIAL_TAG` for
@@ -76,18 +101,9 @@ inline constexpr std::array<int32_t, 16> BURNING = burning_with_none();
 template <class CellAt>
 [[gnu::always_inline]] constexpr void apply_tag_change(CellAt&& cell_at, uint8_t old_tag,
                                                        uint8_t new_tag) {
-    using namespace fullness_detail;
-    const uint64_t weight_delta = WEIGHT[new_tag & 15] - WEIGHT[old_tag & 15];
-    const int32_t burning_delta = BURNING[new_tag & 15] - BURNING[old_tag & 15];
-    // A cell that is filled or emptied always writes its light cell's count, if only by 0.
-    const bool fills_or_empties = (old_tag == NO_MATERIAL_TAG) != (new_tag == NO_MATERIAL_TAG);
-    if (weight_delta == 0 && burning_delta == 0 && !fills_or_empties) return;
-    FullnessCell& cell = cell_at();
-    cell.count += weight_delta;
-    if (burning_delta != 0) {
-        cell.light[0] += burning_delta * FIRE_LIGHT[0];
-        cell.light[1] += burning_delta * FIRE_LIGHT[1];
-    }
+    const fullness_detail::TagChange change = fullness_detail::tag_change(old_tag, new_tag);
+    if (!change.writes) return;
+    fullness_detail::add(cell_at(), change.weight_delta, change.burning_delta);
 }
 
 // Two material cells in different light cells exchanged their contents: `tag_a` left cell a
@@ -97,23 +113,10 @@ template <class CellAt>
 template <class CellAtA, class CellAtB>
 [[gnu::always_inline]] constexpr void apply_tag_swap(CellAtA&& cell_at_a, CellAtB&& cell_at_b,
                                                      uint8_t tag_a, uint8_t tag_b) {
-    using namespace fullness_detail;
-    const uint64_t weight_delta = WEIGHT[tag_b & 15] - WEIGHT[tag_a & 15];
-    const int32_t burning_delta = BURNING[tag_b & 15] - BURNING[tag_a & 15];
-    const bool fills_or_empties = (tag_a == NO_MATERIAL_TAG) != (tag_b == NO_MATERIAL_TAG);
-    if (weight_delta == 0 && burning_delta == 0 && !fills_or_empties) return;
-    FullnessCell& cell_a = cell_at_a();
-    cell_a.count += weight_delta;
-    if (burning_delta != 0) {
-        cell_a.light[0] += burning_delta * FIRE_LIGHT[0];
-        cell_a.light[1] += burning_delta * FIRE_LIGHT[1];
-    }
-    FullnessCell& cell_b = cell_at_b();
-    cell_b.count -= weight_delta;
-    if (burning_delta != 0) {
-        cell_b.light[0] -= burning_delta * FIRE_LIGHT[0];
-        cell_b.light[1] -= burning_delta * FIRE_LIGHT[1];
-    }
+    const fullness_detail::TagChange change = fullness_detail::tag_change(tag_a, tag_b);
+    if (!change.writes) return;
+    fullness_detail::add(cell_at_a(), change.weight_delta, change.burning_delta);
+    fullness_detail::add(cell_at_b(), -change.weight_delta, -change.burning_delta);
 }
 
 // The same for a change as the listeners receive it.

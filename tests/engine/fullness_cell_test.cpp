@@ -115,6 +115,14 @@ TEST(FullnessRule, CountWrapsWhenEmptiedBelowZero) {
     EXPECT_EQ(cell.light, (std::array<int32_t, 3>{-255, -119, 0}));
 }
 
+// A light cell's lookup that adds its name to `asked` each time it is asked.
+auto noted_lookup(FullnessCell& cell, std::string& asked, char name) {
+    return [&cell, &asked, name]() -> FullnessCell& {
+        asked += name;
+        return cell;
+    };
+}
+
 // An exchange of two cells' contents over two light cells does to each light cell what the
 // rule does for its own cell's change, for every pair of contents (none included).
 TEST(FullnessRule, ASwapAppliesTheChangeOfEachCell) {
@@ -127,31 +135,12 @@ TEST(FullnessRule, ASwapAppliesTheChangeOfEachCell) {
             FullnessCell a = start;
             FullnessCell b = start;
             std::string asked;
-            apply_tag_swap(
-                [&]() -> FullnessCell& {
-                    asked += 'a';
-                    return a;
-                },
-                [&]() -> FullnessCell& {
-                    asked += 'b';
-                    return b;
-                },
-                tag_a, tag_b);
+            apply_tag_swap(noted_lookup(a, asked, 'a'), noted_lookup(b, asked, 'b'), tag_a, tag_b);
             FullnessCell expected_a = start;
             FullnessCell expected_b = start;
             std::string expected_asked;
-            apply_tag_change(
-                [&]() -> FullnessCell& {
-                    expected_asked += 'a';
-                    return expected_a;
-                },
-                tag_a, tag_b);
-            apply_tag_change(
-                [&]() -> FullnessCell& {
-                    expected_asked += 'b';
-                    return expected_b;
-                },
-                tag_b, tag_a);
+            apply_tag_change(noted_lookup(expected_a, expected_asked, 'a'), tag_a, tag_b);
+            apply_tag_change(noted_lookup(expected_b, expected_asked, 'b'), tag_b, tag_a);
             const std::string pair = std::to_string(tag_a) + " <-> " + std::to_string(tag_b);
             EXPECT_EQ(a, expected_a) << pair;
             EXPECT_EQ(b, expected_b) << pair;
