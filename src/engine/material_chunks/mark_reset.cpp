@@ -15,9 +15,11 @@ static_assert(static_cast<uint8_t>(UpdateState::NotUpdatedYet) == 0 &&
               static_cast<uint8_t>(UpdateState::AlreadyUpdated) == 1 && EMPTY_STATE_BYTE == 2);
 constexpr Cell reset_mark(Cell cell) { return cell & kResetKeep; }
 
-// Resets a run of cells, eight at a time where the compiler offers vector types.
+// Resets a run of cells, sixteen at a time where the compiler offers vector types. Resetting
+// a cell twice leaves it as resetting it once, so the last cells of a run of four or more are
+// reset by a block of four, eight or sixteen that ends with the run and may overlap cells
+// already done.
 void reset_marks_in_row(Cell* cells, size_t count) {
-    size_t i = 0;
 #if defined(__GNUC__)
     using Lanes = uint32_t __attribute__((vector_size(16)));
     const Lanes keep = {kResetKeep, kResetKeep, kResetKeep, kResetKeep};
@@ -27,16 +29,36 @@ void reset_marks_in_row(Cell* cells, size_t count) {
         lanes &= keep;
         std::memcpy(four, &lanes, sizeof(lanes));
     };
-    for (; i + 8 <= count; i += 8) {
-        reset_four(cells + i);
-        reset_four(cells + i + 4);
+    const auto reset_eight = [&reset_four](Cell* eight) {
+        reset_four(eight);
+        reset_four(eight + 4);
+    };
+    const auto reset_sixteen = [&reset_eight](Cell* sixteen) {
+        reset_eight(sixteen);
+        reset_eight(sixteen + 8);
+    };
+    if (count >= 16) {
+        size_t i = 0;
+        for (; i + 16 <= count; i += 16) reset_sixteen(cells + i);
+        if (count - i > 8) {
+            reset_sixteen(cells + count - 16);
+        } else if (count != i) {
+            reset_eight(cells + count - 8);
+        }
+        return;
     }
-    if (i + 4 <= count) {
-        reset_four(cells + i);
-        i += 4;
+    if (count >= 8) {
+        reset_eight(cells);
+        reset_eight(cells + count - 8);
+        return;
+    }
+    if (count >= 4) {
+        reset_four(cells);
+        reset_four(cells + count - 4);
+        return;
     }
 #endif
-    for (; i < count; ++i) cells[i] = reset_mark(cells[i]);
+    for (size_t i = 0; i < count; ++i) cells[i] = reset_mark(cells[i]);
 }
 
 // A type rather than a function, so that the searches inline the comparison.
@@ -73,6 +95,22 @@ const ActiveRegion* ActiveRegions::find(int64_t x, int64_t y) const {
     key.y = y;
     const auto found = std::lower_bound(regions_.begin(), regions_.end(), key, ByPlace{});
     return found != regions_.end() && found->x == x && found->y == y ? &*found : nullptr;
+}
+
+ActiveRegions::Around ActiveRegions::around(const ActiveRegion& own) const {
+    Around near{};
+    for (int64_t dy = -1; dy <= 1; ++dy) {
+        // The index holds a row's regions side by side: one search finds all three.
+        ActiveRegion first;
+        first.x = own.x - 1;
+        first.y = own.y + dy;
+        for (auto it = std::lower_bound(regions_.begin(), regions_.end(), first, ByPlace{});
+             it != regions_.end() && it->y == first.y && it->x <= own.x + 1; ++it) {
+            near[1 + dy][1 + (it->x - own.x)] = &*it;
+        }
+    }
+    near[1][1] = &own;
+    return near;
 }
 
 void reset_owned_marks(const ActiveRegions& active, const ActiveRegion& own) {

@@ -60,6 +60,11 @@ public:
     // The running region at (x, y) in region units, or none.
     const ActiveRegion* find(int64_t x, int64_t y) const;
 
+    // The running regions around `own`, [1 + dy][1 + dx] for the one at (own.x + dx,
+    // own.y + dy), none where none runs; [1][1] is `own` itself.
+    using Around = std::array<std::array<const ActiveRegion*, 3>, 3>;
+    Around around(const ActiveRegion& own) const;
+
 private:
     std::vector<ActiveRegion> regions_;  // by y, then x
 };
@@ -84,14 +89,8 @@ inline ScanRectangle clip_grown_rectangle(const ActiveRegion& region, int64_t mi
 // resets (rectangles in the chunk-local cells of `view`; they may overlap each other).
 template <class Fn>
 void for_each_owned_mark_rectangle(const ActiveRegions& active, const ActiveRegion& own, Fn&& fn) {
-    // The running regions around `own`, [1 + dy][1 + dx]; only they reach its neighbourhood.
-    std::array<std::array<const ActiveRegion*, 3>, 3> near{};
-    for (int64_t dy = -1; dy <= 1; ++dy) {
-        for (int64_t dx = -1; dx <= 1; ++dx) {
-            near[1 + dy][1 + dx] =
-                dx == 0 && dy == 0 ? &own : active.find(own.x + dx, own.y + dy);
-        }
-    }
+    // Only the running regions around `own` reach its neighbourhood.
+    const ActiveRegions::Around near = active.around(own);
     // Along each axis the neighbourhood has three stripes: the low edge, shared with the
     // region before (offset -1); the middle, its own; the high edge, shared with the region
     // after. `own` resets a stripe cross unless a region of an earlier bucket shares it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/material_chunks/mark_reset.h"
@@ -93,6 +94,79 @@ TEST(MarkReset, TasksResetExactlyTheGrownRectanglesOfTheGatheredRegions) {
         kept_marks += cell_state_byte(chunk.cells[123 * 1024 + x]) == 1;
     }
     EXPECT_GT(kept_marks, 0u);
+}
+
+TEST(MarkReset, ARectangleOfAnyWidthIsResetExactly) {
+    // Widths around the steps of four, eight and sixteen cells, at even and odd starts, over
+    // cells in every state: inside, a filled cell is not yet updated and keeps its material, an
+    // empty one stays as it was; every cell outside is untouched.
+    MaterialChunk chunk(0, 0);
+    fill_with_random_states(chunk, 5);
+    const MaterialChunk before = chunk;
+    const MaterialChunkView view(chunk);
+    struct Case {
+        uint64_t min_x;
+        uint64_t width;
+    };
+    const std::vector<Case> cases = {{0, 1},    {3, 2},    {10, 3},   {20, 4},   {30, 5},
+                                     {41, 7},   {50, 8},   {61, 9},   {80, 12},  {100, 15},
+                                     {120, 16}, {141, 17}, {170, 23}, {200, 24}, {230, 25},
+                                     {260, 32}, {301, 33}, {340, 47}, {400, 68}, {955, 69}};
+    uint64_t y = 10;
+    for (const Case& c : cases) {
+        const ScanRectangle rect{c.min_x, y, c.min_x + c.width - 1, y + 1};
+        reset_update_marks(view, rect);
+        for (uint64_t ry = y - 1; ry <= y + 2; ++ry) {
+            const uint64_t end = std::min<uint64_t>(c.min_x + c.width + 1, 1024);
+            for (uint64_t x = c.min_x > 0 ? c.min_x - 1 : 0; x < end; ++x) {
+                const Cell was = before.cells[ry * 1024 + x];
+                const Cell is = chunk.cells[ry * 1024 + x];
+                const bool inside = ry >= y && ry <= y + 1 && x >= c.min_x &&
+                                    x < c.min_x + c.width;
+                const Cell expected = inside && cell_has_material(was)
+                                          ? cell_with_state(was, UpdateState::NotUpdatedYet)
+                                          : was;
+                ASSERT_EQ(is, expected) << "width " << c.width << " at " << x << ", " << ry;
+            }
+        }
+        y += 4;
+    }
+}
+
+TEST(MarkReset, AroundFindsTheRunningRegionsNextToARegion) {
+    // Around (0, -1): some neighbours run and some do not, and regions further along the same
+    // rows run too.
+    const auto at = [](int64_t x, int64_t y) {
+        ActiveRegion region;
+        region.x = x;
+        region.y = y;
+        return region;
+    };
+    std::vector<ActiveRegion> regions;
+    for (const auto& [x, y] : std::vector<std::pair<int64_t, int64_t>>{
+             {-3, -2}, {-1, -2}, {1, -2}, {-1, -1}, {0, -1}, {2, -1}, {-2, 0}, {0, 0}, {1, 0},
+             {5, 0}}) {
+        regions.push_back(at(x, y));
+    }
+    const ActiveRegions active(regions);
+    const ActiveRegion own = at(0, -1);
+    const ActiveRegions::Around near = active.around(own);
+    EXPECT_EQ(near[1][1], &own);
+    const std::vector<std::pair<int64_t, int64_t>> running = {{-1, -2}, {1, -2}, {-1, -1},
+                                                              {0, 0},   {1, 0}};
+    for (int64_t dy = -1; dy <= 1; ++dy) {
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+            if (dx == 0 && dy == 0) continue;
+            const std::pair<int64_t, int64_t> place{dx, dy - 1};
+            const bool runs = std::find(running.begin(), running.end(), place) != running.end();
+            const ActiveRegion* found = near[1 + dy][1 + dx];
+            EXPECT_EQ(found, active.find(dx, dy - 1)) << dx << ", " << dy;
+            ASSERT_EQ(found != nullptr, runs) << dx << ", " << dy;
+            if (runs) {
+                EXPECT_TRUE(found->x == dx && found->y == dy - 1) << dx << ", " << dy;
+            }
+        }
+    }
 }
 
 // Per world cell, which tasks reset it (a task that resets a cell twice counts once).
