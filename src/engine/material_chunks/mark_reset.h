@@ -98,6 +98,7 @@ void for_each_owned_mark_rectangle(const ActiveRegions& active, const ActiveRegi
     constexpr std::array<int64_t, 4> kStripeEdges = {-TASK_REACH, TASK_REACH,
                                                      UPDATE_REGION_SIZE - TASK_REACH,
                                                      UPDATE_REGION_SIZE + TASK_REACH};
+    static_assert(2 < TASK_REACH, "a grown rectangle ends inside the stripes at its edges");
     const auto owns = [&](int sx, int sy) {
         for (const int oy : kSharers[sy]) {
             for (const int ox : kSharers[sx]) {
@@ -121,8 +122,11 @@ void for_each_owned_mark_rectangle(const ActiveRegions& active, const ActiveRegi
             const int64_t max_x = x0 + kStripeEdges[end] - 1;
             const int64_t min_y = y0 + kStripeEdges[sy];
             const int64_t max_y = y0 + kStripeEdges[sy + 1] - 1;
-            for (const auto& row : near) {
-                for (const ActiveRegion* region : row) {
+            // Only the regions that share these stripes can meet them: a grown rectangle ends
+            // 2 cells beyond its region, well inside the stripes at its edges.
+            for (int oy = kSharers[sy][0]; oy <= kSharers[sy][1]; ++oy) {
+                for (int ox = kSharers[sx][0]; ox <= kSharers[end - 1][1]; ++ox) {
+                    const ActiveRegion* region = near[1 + oy][1 + ox];
                     if (region == nullptr) continue;
                     const ScanRectangle part =
                         clip_grown_rectangle(*region, min_x, min_y, max_x, max_y);
