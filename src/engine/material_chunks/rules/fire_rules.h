@@ -45,9 +45,11 @@ template <MaterialAccess Access>
 }
 
 // Sets the four neighbours of a world cell alight, in the order below, left, right, above.
-// Written out rather than looped, so that each neighbour is a fixed step from the centre.
+// Written out rather than looped, so that each neighbour is a fixed step from the centre, and
+// inlined into the fire, spark and smoke rules, whose frames it shares: its own call's entry
+// and exit were a sixth of its instructions.
 template <MaterialAccess Access>
-void spread_fire(Access& access, WorldMaterialPosition center) {
+[[gnu::always_inline]] inline void spread_fire(Access& access, WorldMaterialPosition center) {
     spread_fire_to(access, center.x, center.y + 1);
     spread_fire_to(access, center.x - 1, center.y);
     spread_fire_to(access, center.x + 1, center.y);
