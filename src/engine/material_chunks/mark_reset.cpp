@@ -15,46 +15,50 @@ static_assert(static_cast<uint8_t>(UpdateState::NotUpdatedYet) == 0 &&
               static_cast<uint8_t>(UpdateState::AlreadyUpdated) == 1 && EMPTY_STATE_BYTE == 2);
 constexpr Cell reset_mark(Cell cell) { return cell & kResetKeep; }
 
-// Resets a run of cells, sixteen at a time where the compiler offers vector types. Resetting
-// a cell twice leaves it as resetting it once, so the last cells of a run of four or more are
-// reset by a block of four, eight or sixteen that ends with the run and may overlap cells
-// already done.
+// Resets a run of cells, sixteen at a time where the compiler offers vector types. Resetting a
+// cell twice leaves it as resetting it once, so a run of four or more cells ends with a block
+// of four, eight or sixteen that ends with the run and may overlap the blocks before it. That
+// block is read before any cell is written: a read of cells that a wider write has just partly
+// written would wait for the write to complete.
 void reset_marks_in_row(Cell* cells, size_t count) {
 #if defined(__GNUC__)
     using Lanes = uint32_t __attribute__((vector_size(16)));
     const Lanes keep = {kResetKeep, kResetKeep, kResetKeep, kResetKeep};
-    const auto reset_four = [&keep](Cell* four) {
+    const auto read = [&keep](const Cell* four) {
         Lanes lanes;
         std::memcpy(&lanes, four, sizeof(lanes));
-        lanes &= keep;
-        std::memcpy(four, &lanes, sizeof(lanes));
+        return lanes & keep;
     };
-    const auto reset_eight = [&reset_four](Cell* eight) {
-        reset_four(eight);
-        reset_four(eight + 4);
-    };
-    const auto reset_sixteen = [&reset_eight](Cell* sixteen) {
-        reset_eight(sixteen);
-        reset_eight(sixteen + 8);
-    };
+    const auto write = [](Cell* four, Lanes lanes) { std::memcpy(four, &lanes, sizeof(lanes)); };
     if (count >= 16) {
-        size_t i = 0;
-        for (; i + 16 <= count; i += 16) reset_sixteen(cells + i);
-        if (count - i > 8) {
-            reset_sixteen(cells + count - 16);
-        } else if (count != i) {
-            reset_eight(cells + count - 8);
+        Cell* const last = cells + count - 16;
+        const Lanes l0 = read(last), l1 = read(last + 4), l2 = read(last + 8), l3 = read(last + 12);
+        for (size_t i = 0; i + 16 < count; i += 16) {
+            write(cells + i, read(cells + i));
+            write(cells + i + 4, read(cells + i + 4));
+            write(cells + i + 8, read(cells + i + 8));
+            write(cells + i + 12, read(cells + i + 12));
         }
+        write(last, l0);
+        write(last + 4, l1);
+        write(last + 8, l2);
+        write(last + 12, l3);
         return;
     }
     if (count >= 8) {
-        reset_eight(cells);
-        reset_eight(cells + count - 8);
+        Cell* const last = cells + count - 8;
+        const Lanes l0 = read(last), l1 = read(last + 4);
+        write(cells, read(cells));
+        write(cells + 4, read(cells + 4));
+        write(last, l0);
+        write(last + 4, l1);
         return;
     }
     if (count >= 4) {
-        reset_four(cells);
-        reset_four(cells + count - 4);
+        Cell* const last = cells + count - 4;
+        const Lanes l0 = read(last);
+        write(cells, read(cells));
+        write(last, l0);
         return;
     }
 #endif
