@@ -19,8 +19,8 @@ template <class Access>
 concept HasOwnChunkCells = requires(Access& access) { access.own_chunk_cells(); };
 
 // The rules that `run_with_suited_access` runs, as types whose `run` takes any cell access.
-// The rules are inlined into their runner (and water's into the scan's loop for water, `scan_own_water`),
-// except methane's, which stays a call of its own.
+// The rules are inlined into their runner (and water's into the scan's loop for water,
+// `scan_own_water`), except methane's, which stays a call of its own.
 struct WaterRule {
     template <class Cells>
     [[gnu::always_inline]] static void run(Cells& cells, uint64_t x, uint64_t y,
@@ -78,9 +78,9 @@ template <class Rule, class Access, class Payload>
 // Runs `Rule` with the cell access that suits own cell (x, y): when everything the rule
 // reaches lies in the own chunk, which holds for most cells, one that resolves no chunk and
 // checks no index; else the access itself. `in_own_chunk` says that the scan has found this so
-// for the cells of its row around the cell. It runs the liquids, fire and sparks, and methane and smoke
-// where `run_methane`'s and `run_smoke`'s own paths do not serve; each copy is out of line, so
-// that the dispatch stays a switch of calls.
+// for the cells of its row around the cell. It runs the liquids, fire and sparks, and methane
+// and smoke where `run_methane`'s and `run_smoke`'s own paths do not serve; each copy is out of
+// line, so that the dispatch stays a switch of calls.
 template <class Rule, class Access, class Payload>
 [[gnu::noinline]] void run_with_suited_access(Access& access, uint64_t x, uint64_t y,
                                               Payload payload, uint32_t tick, bool in_own_chunk) {
