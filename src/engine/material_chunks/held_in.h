@@ -12,6 +12,21 @@
 
 namespace duskmire {
 
+#if defined(__SSE2__)
+namespace held_in_detail {
+// Per cell of `cells`, bytes 0 and 3 all ones where the cell is empty or holds fire or sparks.
+// Byte 0 keeps the tag without its lowest bit (Fire 10 and FireSpark 11 both give 10) and byte
+// 3 the state (2 when empty); bytes 1 and 2 are cleared, so they always match.
+[[gnu::always_inline]] inline __m128i refusing_bytes(__m128i cells) {
+    static_assert((static_cast<unsigned>(MaterialTag::Fire) | 1u) ==
+                  static_cast<unsigned>(MaterialTag::FireSpark));
+    const __m128i kept = _mm_set1_epi32(static_cast<int>(0xFF0000FEu));
+    const __m128i refused = _mm_set1_epi32(0x02000000 | static_cast<int>(MaterialTag::Fire));
+    return _mm_cmpeq_epi8(_mm_and_si128(cells, kept), refused);
+}
+}  // namespace held_in_detail
+#endif
+
 // Whether the cells left and right of `own` and the three cells under those (the row `stride`
 // cells further on) all hold a material other than fire and sparks. A liquid held in so can
 // neither fall, flow nor turn round, and has no fire to put out.
@@ -22,17 +37,11 @@ namespace duskmire {
 // wide read of a cell that a narrow write has just changed waits for the write to complete.
 inline bool held_in_by_unburning_material(const Cell* own, size_t stride) {
 #if defined(__SSE2__)
-    // Per cell, byte 0 keeps the tag without its lowest bit (Fire 10 and FireSpark 11 both give
-    // 10) and byte 3 the state (2 when empty); bytes 1 and 2 are cleared, so they always match.
-    const __m128i kept = _mm_set1_epi32(static_cast<int>(0xFF0000FEu));
-    const __m128i refused = _mm_set1_epi32(0x02000000 | static_cast<int>(MaterialTag::Fire));
-    static_assert((static_cast<unsigned>(MaterialTag::Fire) | 1u) ==
-                  static_cast<unsigned>(MaterialTag::FireSpark));
+    using held_in_detail::refusing_bytes;
     const __m128i beside = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(own[-1])),
                                               _mm_cvtsi32_si128(static_cast<int>(own[1])));
     const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(own - 1 + stride));
-    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(beside, kept), refused),
-                                      _mm_cmpeq_epi8(_mm_and_si128(below, kept), refused));
+    const __m128i hits = _mm_or_si128(refusing_bytes(beside), refusing_bytes(below));
     // Bytes 0 and 3 of the first three cells: the two cells beside and the three below.
     constexpr int kCounted = 0x999;
     return (_mm_movemask_epi8(hits) & kCounted) == 0;
@@ -46,6 +55,16 @@ inline bool held_in_by_unburning_material(const Cell* own, size_t stride) {
 #endif
 }
 
+// Whether `own` holds water not yet updated (tag `Water`, state 0) that is held in by
+// unburning material as `held_in_by_unburning_material` says. Falling water, common, is told
+// by the cell below alone.
+[[gnu::always_inline]] inline bool is_held_in_water(const Cell* own, size_t stride) {
+    constexpr Cell kTagAndState = 0xFF0000FFu;
+    constexpr Cell kWaterToRun = static_cast<Cell>(MaterialTag::Water);
+    return (*own & kTagAndState) == kWaterToRun && !cell_is_empty(own[stride]) &&
+           held_in_by_unburning_material(own, stride);
+}
+
 // Which of the four cells `first[0]` to `first[3]` hold water not yet updated (tag `Water`,
 // state 0) that is held in by unburning material as `held_in_by_unburning_material` says:
 // bit i for `first[i]`. Reads the cells `first[-1]` to `first[4]` and the six under them.
@@ -54,21 +73,16 @@ inline bool held_in_by_unburning_material(const Cell* own, size_t stride) {
 // that resting does not change (it marks the cell, which stays water either way), so the four
 // answers are the same as one after another.
 inline unsigned held_in_water_of_four(const Cell* first, size_t stride) {
+#if defined(__SSE2__)
     constexpr Cell kTagAndState = 0xFF0000FFu;
     constexpr Cell kWaterToRun = static_cast<Cell>(MaterialTag::Water);
-#if defined(__SSE2__)
-    // As in `held_in_by_unburning_material`: a cell holds material that does not burn unless
-    // byte 0 of its masked copy is 10 or byte 3 is 2. Bytes 1 and 2 always match and are left
-    // out when the lanes are reduced.
-    const __m128i kept = _mm_set1_epi32(static_cast<int>(0xFF0000FEu));
-    const __m128i refused = _mm_set1_epi32(0x02000000 | static_cast<int>(MaterialTag::Fire));
+    // A cell holds material that does not burn unless its refusing bytes are set. Bytes 1 and 2
+    // always match and are left out when the lanes are reduced.
     const __m128i tag_and_state = _mm_set1_epi32(static_cast<int>(kTagAndState));
     const auto load = [](const Cell* cells) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
     };
-    const auto refuses = [&](const __m128i cells) {
-        return _mm_cmpeq_epi8(_mm_and_si128(cells, kept), refused);
-    };
+    const auto refuses = [](const __m128i cells) { return held_in_detail::refusing_bytes(cells); };
     const Cell* const below = first + stride;
     // Lane i: the cell before, the cell after, and the three cells under cell i.
     const __m128i hits = _mm_or_si128(
@@ -83,10 +97,7 @@ inline unsigned held_in_water_of_four(const Cell* first, size_t stride) {
 #else
     unsigned mask = 0;
     for (int i = 0; i < 4; ++i) {
-        if ((first[i] & kTagAndState) == kWaterToRun &&
-            held_in_by_unburning_material(first + i, stride)) {
-            mask |= 1u << i;
-        }
+        if (is_held_in_water(first + i, stride)) mask |= 1u << i;
     }
     return mask;
 #endif

@@ -411,9 +411,6 @@ public:
     // rested.
     template <int kStep>
     [[gnu::always_inline]] uint64_t rest_held_in_water(uint64_t x, uint64_t y, uint64_t limit) {
-        constexpr Cell kTagAndState = 0xFF0000FFu;
-        constexpr Cell kWaterToRun = make_cell(Material::plain(MaterialTag::Water),
-                                               UpdateState::NotUpdatedYet);
         constexpr uint64_t kStride = MATERIAL_CHUNK_SIZE;
         Cell* const row = &task_.chunk_.at<CellIndex::Proven>(0, y);
         // Most water that runs its rule is told here by its first cell: falling water by the
@@ -438,12 +435,7 @@ public:
             }
             at += 4 * step;
         }
-        for (; at != limit; at += step) {
-            if ((row[at] & kTagAndState) != kWaterToRun || cell_is_empty(row[at + kStride]) ||
-                !held_in_by_unburning_material(row + at, kStride)) {
-                break;
-            }
-        }
+        while (at != limit && is_held_in_water(row + at, kStride)) at += step;
         return rest_span<kStep>(row, x, at, y);
     }
     // The engine's query, answered from the own tile chunk, which holds every tile.
