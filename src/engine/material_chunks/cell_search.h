@@ -35,7 +35,129 @@ inline unsigned not_updated_lanes(const Cell* cells) {
 }
 #endif
 
+// The state bits of four cells in the scan's order from x: bit i for cell x + i * kStep.
+template <int kStep>
+[[gnu::always_inline]] inline uint64_t four_not_updated(const Cell* row, uint64_t x) {
+#if defined(__SSE2__)
+    if constexpr (kStep > 0) {
+        return not_updated_lanes(row + x);
+    } else {
+        return not_updated_lanes<true>(row + x - (kLanes - 1));
+    }
+#else
+    uint64_t bits = 0;
+    for (uint64_t i = 0; i < kLanes; ++i) {
+        bits |= uint64_t{cell_is_not_updated(row[x + i * static_cast<uint64_t>(kStep)])} << i;
+    }
+    return bits;
+#endif
+}
+
+// The same for sixteen cells.
+template <int kStep>
+[[gnu::always_inline]] inline uint64_t sixteen_not_updated(const Cell* row, uint64_t x) {
+#if defined(__SSE2__)
+    const __m128i state_mask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const auto group = [&](uint64_t g) {
+        const uint64_t first = kStep > 0 ? x + g * kLanes : x - g * kLanes - (kLanes - 1);
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first));
+        __m128i hits = _mm_cmpeq_epi32(_mm_and_si128(words, state_mask), _mm_setzero_si128());
+        if constexpr (kStep < 0) hits = _mm_shuffle_epi32(hits, _MM_SHUFFLE(0, 1, 2, 3));
+        return hits;
+    };
+    // Each lane is all ones or zero, so the saturating packs keep it.
+    const __m128i low = _mm_packs_epi32(group(0), group(1));
+    const __m128i high = _mm_packs_epi32(group(2), group(3));
+    return static_cast<uint64_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+#else
+    uint64_t bits = 0;
+    for (uint64_t g = 0; g < 4; ++g) {
+        bits |= four_not_updated<kStep>(row, x + g * kLanes * static_cast<uint64_t>(kStep))
+                << (g * kLanes);
+    }
+    return bits;
+#endif
+}
+
 }  // namespace cell_search_detail
+
+// The cells still to run of a row's span, kept as bits, 64 cells at a time in the scan's
+// direction `kStep` (1 or -1): a hit is found without a branch per group of cells, which the
+// gas scenes' scattered cells would mispredict. The bits are read once per 64 cells; after a
+// rule, `reread_after` reads again the cells it may have written, up to `kReach` cells on. A
+// cell further on can only turn to run through a tile action, after which the caller calls
+// `reread_from`. A cell that no longer has to run is passed over when found (`pass`).
+//
+// Reads up to 15 cells past the span's ends (their bits are dropped): the span's row must be
+// neither the first nor the last of its cells.
+template <int kStep>
+class CellsToRun {
+public:
+    static constexpr uint64_t kReach = cell_search_detail::kLanes - 1;
+
+    CellsToRun(const Cell* row, CellSpan cells)
+        : row_(row), first_(kStep > 0 ? cells.first : cells.end - 1),
+          left_(cells.end - cells.first) {
+        read_window();
+    }
+
+    // Moves x to the next cell to run; false when there is none left.
+    [[gnu::always_inline]] bool next(uint64_t& x) {
+        while (bits_ == 0) [[unlikely]] {
+            if (left_ <= kWindow) return false;
+            first_ += kWindow * static_cast<uint64_t>(kStep);
+            left_ -= kWindow;
+            read_window();
+        }
+        x = first_ + static_cast<uint64_t>(std::countr_zero(bits_)) * static_cast<uint64_t>(kStep);
+        return true;
+    }
+
+    // Drops cell x, the one `next` found.
+    [[gnu::always_inline]] void pass() { bits_ &= bits_ - 1; }
+
+    // Drops cell x, the one `next` found, and reads again the cells a rule run there may have
+    // written: the `kReach` + 1 cells after it.
+    [[gnu::always_inline]] void reread_after(uint64_t x) {
+        const uint64_t i = index_of(x);
+        const uint64_t fresh = cell_search_detail::four_not_updated<kStep>(
+            row_, x + static_cast<uint64_t>(kStep));
+        // Two shifts each, so that none is by 64 or more.
+        bits_ = ((bits_ & (~uint64_t{0} << i << (kReach + 2))) | (fresh << i << 1)) & valid_;
+    }
+
+    // Reads the cells from x on again, x inside the span or just past its end.
+    void reread_from(uint64_t x) {
+        const uint64_t i = index_of(x);
+        first_ = x;
+        left_ = i < left_ ? left_ - i : 0;
+        read_window();
+    }
+
+private:
+    static constexpr uint64_t kWindow = 64;
+    static constexpr uint64_t kBlock = 16;
+
+    uint64_t index_of(uint64_t x) const { return (x - first_) * static_cast<uint64_t>(kStep); }
+
+    void read_window() {
+        const uint64_t count = left_ < kWindow ? left_ : kWindow;
+        uint64_t bits = 0;
+        for (uint64_t i = 0; i < count; i += kBlock) {
+            bits |= cell_search_detail::sixteen_not_updated<kStep>(
+                        row_, first_ + i * static_cast<uint64_t>(kStep))
+                    << i;
+        }
+        valid_ = count < kWindow ? (uint64_t{1} << count) - 1 : ~uint64_t{0};
+        bits_ = bits & valid_;
+    }
+
+    const Cell* row_;
+    uint64_t first_;  // the cell of bit 0
+    uint64_t left_;   // the span's cells from first_ on
+    uint64_t bits_ = 0;
+    uint64_t valid_ = 0;  // the bits of cells inside the span
+};
 
 // Moves x to the next cell not yet updated in direction `kStep` (1 or -1) within `cells`, x
 // itself included, and says whether there is one; when there is none, x is left anywhere.

@@ -108,21 +108,32 @@ template <int kStep, class Access>
 template <int kStep, class Access>
 uint64_t scan_own_cells(Access& access, const Cell* row, uint64_t y, CellSpan cells,
                         uint32_t tick) {
+    static_assert(CellsToRun<kStep>::kReach >= Access::kRuleReach);
     uint64_t run = 0;
-    for (uint64_t x = scan_start<kStep>(cells); to_next_not_updated<kStep>(row, cells, x);) {
+    CellsToRun<kStep> to_run(row, cells);
+    for (uint64_t x = 0; to_run.next(x);) {
         const Cell cell = row[x];
+        if (!cell_is_not_updated(cell)) [[unlikely]] {
+            to_run.pass();
+            continue;
+        }
+        const uint64_t tile_actions = access.tile_actions();
         // The methane test is implied by the water test, but written out it makes the compiler
         // ask for methane, the commonest cell of the gas scenes, first (2 % fewer instructions
         // in those scenes).
         if (cell_tag(cell) != MaterialTag::Methane && cell_tag(cell) == MaterialTag::Water) {
             const ScanProgress water = scan_own_water<kStep>(access, row, x, y, cells, tick);
             run += water.run;
-            x = water.x;
+            to_run.reread_from(water.x);
             continue;
         }
         update_cell<true>(access, x, y, cell, tick);
         ++run;
-        x += static_cast<uint64_t>(kStep);
+        if (access.tile_actions() != tile_actions) [[unlikely]] {
+            to_run.reread_from(x + static_cast<uint64_t>(kStep));
+        } else {
+            to_run.reread_after(x);
+        }
     }
     return run;
 }

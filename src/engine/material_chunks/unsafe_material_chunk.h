@@ -217,6 +217,10 @@ public:
         run_tile_action(step_.table().remove_tile, wx, wy);
     }
 
+    // How many tile actions the task has run: the only writes that reach further than a
+    // rule's reach, and that may leave a cell to run further along the scan's row.
+    uint64_t tile_actions() const { return tile_actions_; }
+
 private:
     // A world cell as the chunk view that holds it (none when that chunk is missing) and its
     // place in that chunk.
@@ -297,6 +301,7 @@ private:
     void run_tile_action(StepCallbacks::TileAction action, int64_t wx, int64_t wy) {
         const Place place = place_of<CellReach::AnyChunk>(wx, wy);
         if (place.view == nullptr) return;
+        ++tile_actions_;
         MaterialChunkView view = *place.view;
         action(step_.tiles(), dirty_, step_.table(), view, rng_, wx >> 3, wy >> 3);
     }
@@ -351,6 +356,7 @@ private:
     Span inner_y_;
     // The views of chunk (x + dx, y + dy) around the own chunk (x, y), at 3 (dy + 1) + dx + 1.
     std::array<const MaterialChunkView*, 9> near_{};
+    uint64_t tile_actions_ = 0;
 };
 
 class UnsafeMaterialChunk::OwnChunkCells {
