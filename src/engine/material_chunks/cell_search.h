@@ -126,6 +126,18 @@ public:
         bits_ = ((bits_ & (~uint64_t{0} << i << (kReach + 2))) | (fresh << i << 1)) & valid_;
     }
 
+    // Reads again the `kReach` + 1 cells from x on, x ahead of the cell `next` found last,
+    // inside the span or just past its end: what rules run before x may have written there.
+    void reread_at(uint64_t x) {
+        const uint64_t i = index_of(x);
+        if (i >= kWindow) [[unlikely]] {
+            reread_from(x);
+            return;
+        }
+        const uint64_t fresh = cell_search_detail::four_not_updated<kStep>(row_, x);
+        bits_ = ((bits_ & (~uint64_t{0} << i << (kReach + 1))) | (fresh << i)) & valid_;
+    }
+
     // Reads the cells from x on again, x inside the span or just past its end.
     void reread_from(uint64_t x) {
         const uint64_t i = index_of(x);

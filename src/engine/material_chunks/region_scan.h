@@ -117,19 +117,22 @@ uint64_t scan_own_cells(Access& access, const Cell* row, uint64_t y, CellSpan ce
             to_run.pass();
             continue;
         }
-        const uint64_t tile_actions = access.tile_actions();
         // The methane test is implied by the water test, but written out it makes the compiler
         // ask for methane, the commonest cell of the gas scenes, first (2 % fewer instructions
         // in those scenes).
         if (cell_tag(cell) != MaterialTag::Methane && cell_tag(cell) == MaterialTag::Water) {
             const ScanProgress water = scan_own_water<kStep>(access, row, x, y, cells, tick);
             run += water.run;
-            to_run.reread_from(water.x);
+            if (access.take_tile_acted()) [[unlikely]] {
+                to_run.reread_from(water.x);
+            } else {
+                to_run.reread_at(water.x);
+            }
             continue;
         }
         update_cell<true>(access, x, y, cell, tick);
         ++run;
-        if (access.tile_actions() != tile_actions) [[unlikely]] {
+        if (access.take_tile_acted()) [[unlikely]] {
             to_run.reread_from(x + static_cast<uint64_t>(kStep));
         } else {
             to_run.reread_after(x);
@@ -168,29 +171,47 @@ uint64_t scan_row(Access& access, const Cell* row, uint64_t y, CellSpan cells, C
     return scan_cells_near_edge<kStep>(access, row, y, cells, tick);
 }
 
+// Runs row y of the rectangle in the direction `kStep`, after asking for the row above it.
+template <int kStep, class Access>
+[[gnu::always_inline]] inline uint64_t scan_rectangle_row(Access& access, const Cell* cells,
+                                                          uint64_t y, const ScanRectangle& rect,
+                                                          uint32_t tick) {
+    const CellSpan columns{rect.min_x, rect.max_x + 1};
+    CellSpan own;
+    if constexpr (HasOwnChunkCells<Access>) own = access.own_chunk_columns(y).within(columns);
+    const Cell* const row = cells + y * MATERIAL_CHUNK_SIZE;
+    if (y > rect.min_y) prefetch_row(row - MATERIAL_CHUNK_SIZE, columns.first, columns.end);
+    return scan_row<kStep>(access, row, y, columns, own, tick);
+}
+
+// Runs the rows of the rectangle from the bottom up, the bottom row in the direction `kStep`
+// and every row above in the other direction of the row below it. Two rows a round, so that
+// each row's direction is fixed in the code rather than tested per row.
+template <int kStep, class Access>
+uint64_t scan_rectangle(Access& access, const Cell* cells, const ScanRectangle& rect,
+                        uint32_t tick) {
+    uint64_t run = 0;
+    for (uint64_t y = rect.max_y + 1; y > rect.min_y;) {
+        run += scan_rectangle_row<kStep>(access, cells, --y, rect, tick);
+        if (y == rect.min_y) break;
+        run += scan_rectangle_row<-kStep>(access, cells, --y, rect, tick);
+    }
+    return run;
+}
+
 // Runs the cell rules over a region's grown dirty rectangle: rows from the bottom up, the
 // bottom row left to right when `parity` is 1 (else right to left) and every row above in the
 // other direction of the row below it. Each cell is read when the scan reaches it, so a
-// material a rule moved further along the scan (marked AlreadyUpdated) is not run twice: the
-// search for the next cell to run starts afresh after every rule. Returns the number of cells
-// run (stone and mask cells count, though they have no rule).
+// material a rule moved further along the scan (marked AlreadyUpdated) is not run twice: after
+// every rule the cells it may have written are read again. Returns the number of cells run
+// (stone and mask cells count, though they have no rule).
 template <class Access>
 uint32_t update_region(Access& access, uint32_t tick, const UpdateRegion& region, uint8_t parity) {
     const ScanRectangle rect = grow_rectangle(region);
     if (rect.min_y > rect.max_y || rect.min_x > rect.max_x) return 0;
-    uint64_t cells_run = 0;
     const Cell* const cells = access.scan_cells(rect.max_x, rect.max_y);
-    const CellSpan columns{rect.min_x, rect.max_x + 1};
-    bool left_to_right = parity == 1;
-    for (uint64_t y = rect.max_y + 1; y-- > rect.min_y;) {
-        CellSpan own;
-        if constexpr (HasOwnChunkCells<Access>) own = access.own_chunk_columns(y).within(columns);
-        const Cell* const row = cells + y * MATERIAL_CHUNK_SIZE;
-        if (y > rect.min_y) prefetch_row(row - MATERIAL_CHUNK_SIZE, columns.first, columns.end);
-        cells_run += left_to_right ? scan_row<1>(access, row, y, columns, own, tick)
-                                   : scan_row<-1>(access, row, y, columns, own, tick);
-        left_to_right = !left_to_right;
-    }
+    const uint64_t cells_run = parity == 1 ? scan_rectangle<1>(access, cells, rect, tick)
+                                           : scan_rectangle<-1>(access, cells, rect, tick);
     return static_cast<uint32_t>(cells_run);
 }
 

@@ -217,9 +217,13 @@ public:
         run_tile_action(step_.table().remove_tile, wx, wy);
     }
 
-    // How many tile actions the task has run: the only writes that reach further than a
-    // rule's reach, and that may leave a cell to run further along the scan's row.
-    uint64_t tile_actions() const { return tile_actions_; }
+    // Whether a tile action has run since the last call: the only writes that reach further
+    // than a rule's reach, and that may leave a cell to run further along the scan's row.
+    bool take_tile_acted() {
+        const bool acted = tile_acted_;
+        tile_acted_ = false;
+        return acted;
+    }
 
 private:
     // A world cell as the chunk view that holds it (none when that chunk is missing) and its
@@ -301,7 +305,7 @@ private:
     void run_tile_action(StepCallbacks::TileAction action, int64_t wx, int64_t wy) {
         const Place place = place_of<CellReach::AnyChunk>(wx, wy);
         if (place.view == nullptr) return;
-        ++tile_actions_;
+        tile_acted_ = true;
         MaterialChunkView view = *place.view;
         action(step_.tiles(), dirty_, step_.table(), view, rng_, wx >> 3, wy >> 3);
     }
@@ -356,7 +360,7 @@ private:
     Span inner_y_;
     // The views of chunk (x + dx, y + dy) around the own chunk (x, y), at 3 (dy + 1) + dx + 1.
     std::array<const MaterialChunkView*, 9> near_{};
-    uint64_t tile_actions_ = 0;
+    bool tile_acted_ = false;
 };
 
 class UnsafeMaterialChunk::OwnChunkCells {

@@ -174,6 +174,22 @@ TEST(CellsToRun, FollowsTheWritesItIsToldOf) {
     cells.pass();  // 14 no longer has to run
     ASSERT_TRUE(cells.next(x));
     EXPECT_EQ(x - kMargin, 21u);
+    // From 22 on, as after a run of cells taken in one go up to 22: 23 is read again, 25 then
+    // within reach of 23, and 28, read again after 25, no longer runs.
+    at(23) = kNotUpdated;
+    at(25) = kNotUpdated;
+    at(28) = kUpdated;
+    cells.reread_at(22 + kMargin);
+    found.clear();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(cells.next(x));
+        found.push_back(x - kMargin);
+        cells.reread_after(x);
+    }
+    EXPECT_EQ(found, (std::vector<uint64_t>{23, 25, 35}));
+    cells.reread_at(70 + kMargin);  // past the first window
+    ASSERT_TRUE(cells.next(x));
+    EXPECT_EQ(x - kMargin, 70u);
     at(80) = kNotUpdated;
     cells.reread_from(78 + kMargin);
     ASSERT_TRUE(cells.next(x));
