@@ -220,9 +220,9 @@ public:
     // Whether a tile action has run since the last call: the only writes that reach further
     // than a rule's reach, and that may leave a cell to run further along the scan's row.
     bool take_tile_acted() {
-        const bool acted = tile_acted_;
+        if (!tile_acted_) return false;
         tile_acted_ = false;
-        return acted;
+        return true;
     }
 
 private:

@@ -187,7 +187,19 @@ template <bool kInOwnChunk, class Access>
     // switch's jump.
     if (cell_tag(cell) == MaterialTag::Methane) {
         const auto direction = static_cast<int8_t>(cell_byte1(cell));
-        if constexpr (kInOwnChunk) {
+        if constexpr (kInOwnChunk && HasOwnChunkCells<Access>) {
+            // `run_methane`'s rest, here: three methane updates in four need no call at all.
+            if (access.rng().has_buffered_u64()) [[likely]] {
+                if (rules::methane_rises(access.rng())) {
+                    rise_methane_in_own_chunk(access, x, y, direction, tick);
+                } else {
+                    auto own = access.own_chunk_cells();
+                    rules::rest_methane(own, x, y, direction);
+                }
+                return;
+            }
+            run_methane(access, x, y, direction, tick, true);
+        } else if constexpr (kInOwnChunk) {
             run_methane(access, x, y, direction, tick, true);
         } else {
             run_near_edge<MethaneRule>(access, x, y, direction, tick);
