@@ -130,9 +130,11 @@ uint64_t scan_own_cells(Access& access, const Cell* row, uint64_t y, CellSpan ce
             }
             continue;
         }
-        update_cell<true>(access, x, y, cell, tick);
+        const bool only_own = update_cell<true>(access, x, y, cell, tick);
         ++run;
-        if (access.take_tile_acted()) [[unlikely]] {
+        if (only_own) {
+            to_run.pass();
+        } else if (access.take_tile_acted()) [[unlikely]] {
             to_run.reread_from(x + static_cast<uint64_t>(kStep));
         } else {
             to_run.reread_after(x);

@@ -79,8 +79,8 @@ template <class Rule, class Access, class Payload>
 // reaches lies in the own chunk, which holds for most cells, one that resolves no chunk and
 // checks no index; else the access itself. `in_own_chunk` says that the scan has found this so
 // for the cells of its row around the cell. It runs the liquids, fire and sparks, and methane
-// and smoke where `run_methane`'s and `run_smoke`'s own paths do not serve; each copy is out of
-// line, so that the dispatch stays a switch of calls.
+// and smoke where `update_own_methane` and `update_own_cooled_smoke` do not serve; each copy is
+// out of line, so that the dispatch stays a switch of calls.
 template <class Rule, class Access, class Payload>
 [[gnu::noinline]] void run_with_suited_access(Access& access, uint64_t x, uint64_t y,
                                               Payload payload, uint32_t tick, bool in_own_chunk) {
@@ -102,24 +102,19 @@ template <class Access>
     rules::rise_methane(own, x, y, direction, tick);
 }
 
-// Methane. Three updates in four only rewrite the cell: where the own-chunk access serves and
-// the generator has the draw at hand, that runs here with no call and no stack frame; the rise
-// and every other case go on in calls that end this one.
+// Methane with the own-chunk access, where the generator has the draw at hand. Three updates in
+// four only rewrite the cell: that runs here, with no call; the rise is a call. Returns true
+// when it only rewrote the cell.
 template <class Access>
-[[gnu::noinline]] void run_methane(Access& access, uint64_t x, uint64_t y, int8_t direction,
-                                   uint32_t tick, bool in_own_chunk) {
-    if constexpr (HasOwnChunkCells<Access>) {
-        if ((in_own_chunk || access.reaches_only_own_chunk(x, y)) &&
-            access.rng().has_buffered_u64()) [[likely]] {
-            if (rules::methane_rises(access.rng())) {
-                return rise_methane_in_own_chunk(access, x, y, direction, tick);
-            }
-            auto own = access.own_chunk_cells();
-            rules::rest_methane(own, x, y, direction);
-            return;
-        }
+[[gnu::always_inline]] inline bool update_own_methane(Access& access, uint64_t x, uint64_t y,
+                                                      int8_t direction, uint32_t tick) {
+    if (rules::methane_rises(access.rng())) {
+        rise_methane_in_own_chunk(access, x, y, direction, tick);
+        return false;
     }
-    return run_with_suited_access<MethaneRule>(access, x, y, direction, tick, in_own_chunk);
+    auto own = access.own_chunk_cells();
+    rules::rest_methane(own, x, y, direction);
+    return true;
 }
 
 // Smoke that moves, with the own-chunk access, out of line: its draw is made.
@@ -130,26 +125,20 @@ template <class Access>
     rules::settle_smoke(own, x, y, direction, aged, tick, true);
 }
 
-// Smoke. Once cooled, it only rewrites itself in most updates: where the own-chunk access
-// serves and the generator has the draw at hand, that runs here with no further call; a move,
-// hot or vanishing smoke and every other case go on in calls that end this one.
+// Smoke that has cooled and does not vanish (aged to `aged`), with the own-chunk access, where
+// the generator has the draw at hand. It only rewrites itself in most updates: that runs here,
+// with no call; a move is a call. Returns true when it only rewrote the cell.
 template <class Access>
-[[gnu::noinline]] void run_smoke(Access& access, uint64_t x, uint64_t y, Cell cell,
-                                 uint32_t tick, bool in_own_chunk) {
-    if constexpr (HasOwnChunkCells<Access>) {
-        const uint8_t aged = rules::aged_life(cell_byte2(cell), tick);
-        if ((in_own_chunk || access.reaches_only_own_chunk(x, y)) && aged != 1 &&
-            !rules::smoke_is_hot(aged) && access.rng().has_buffered_u64()) [[likely]] {
-            const auto direction = static_cast<int8_t>(cell_byte1(cell));
-            if (rules::smoke_moves(access.rng())) {
-                return move_smoke_in_own_chunk(access, x, y, direction, aged, tick);
-            }
-            auto own = access.own_chunk_cells();
-            rules::rewrite_material_here(own, x, y, Material::smoke({direction}, aged));
-            return;
-        }
+[[gnu::always_inline]] inline bool update_own_cooled_smoke(Access& access, uint64_t x,
+                                                           uint64_t y, int8_t direction,
+                                                           uint8_t aged, uint32_t tick) {
+    if (rules::smoke_moves(access.rng())) {
+        move_smoke_in_own_chunk(access, x, y, direction, aged, tick);
+        return false;
     }
-    return run_with_suited_access<SmokeRule>(access, x, y, cell, tick, in_own_chunk);
+    auto own = access.own_chunk_cells();
+    rules::rewrite_material_here(own, x, y, Material::smoke({direction}, aged));
+    return true;
 }
 
 // Sand and dirt, out of line: no benchmark scene holds them, and inlined they would crowd the
@@ -178,9 +167,10 @@ template <class Rule, bool kInOwnChunk, class Access, class Payload>
 
 // Runs the rule of one cell that has not been updated this step: a switch of calls, one per
 // material, so that the scan around it keeps its state in registers. `kInOwnChunk` as for
-// `run_rule`.
+// `run_rule`. Returns true when the cell's update wrote no cell but its own (and ran no tile
+// action): the scan then need not read the cells after it again.
 template <bool kInOwnChunk, class Access>
-[[gnu::always_inline]] inline void update_cell(Access& access, uint64_t x, uint64_t y, Cell cell,
+[[gnu::always_inline]] inline bool update_cell(Access& access, uint64_t x, uint64_t y, Cell cell,
                                                uint32_t tick) {
     // The payload is read in the cases that use it, so that a cell pays only for its own.
     // Methane and smoke, the commonest cells of the gas scenes, are told apart before the
@@ -188,31 +178,24 @@ template <bool kInOwnChunk, class Access>
     if (cell_tag(cell) == MaterialTag::Methane) {
         const auto direction = static_cast<int8_t>(cell_byte1(cell));
         if constexpr (kInOwnChunk && HasOwnChunkCells<Access>) {
-            // `run_methane`'s rest, here: three methane updates in four need no call at all.
             if (access.rng().has_buffered_u64()) [[likely]] {
-                if (rules::methane_rises(access.rng())) {
-                    rise_methane_in_own_chunk(access, x, y, direction, tick);
-                } else {
-                    auto own = access.own_chunk_cells();
-                    rules::rest_methane(own, x, y, direction);
-                }
-                return;
+                return update_own_methane(access, x, y, direction, tick);
             }
-            run_methane(access, x, y, direction, tick, true);
-        } else if constexpr (kInOwnChunk) {
-            run_methane(access, x, y, direction, tick, true);
-        } else {
-            run_near_edge<MethaneRule>(access, x, y, direction, tick);
         }
-        return;
+        run_rule<MethaneRule, kInOwnChunk>(access, x, y, direction, tick);
+        return false;
     }
     if (cell_tag(cell) == MaterialTag::Smoke) {
-        if constexpr (kInOwnChunk) {
-            run_smoke(access, x, y, cell, tick, true);
-        } else {
-            run_near_edge<SmokeRule>(access, x, y, cell, tick);
+        if constexpr (kInOwnChunk && HasOwnChunkCells<Access>) {
+            const uint8_t aged = rules::aged_life(cell_byte2(cell), tick);
+            if (aged != 1 && !rules::smoke_is_hot(aged) && access.rng().has_buffered_u64())
+                [[likely]] {
+                const auto direction = static_cast<int8_t>(cell_byte1(cell));
+                return update_own_cooled_smoke(access, x, y, direction, aged, tick);
+            }
         }
-        return;
+        run_rule<SmokeRule, kInOwnChunk>(access, x, y, cell, tick);
+        return false;
     }
     switch (cell_tag(cell)) {
         case MaterialTag::Methane:
@@ -235,8 +218,9 @@ template <bool kInOwnChunk, class Access>
         case MaterialTag::Dirt3: run_granular(access, x, y); break;
         case MaterialTag::Stone:
         case MaterialTag::MaskKeep:
-        case MaterialTag::FlammableMaskKeep: break;
+        case MaterialTag::FlammableMaskKeep: return true;
     }
+    return false;
 }
 
 }  // namespace duskmire
