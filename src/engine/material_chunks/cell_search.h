@@ -57,18 +57,18 @@ template <int kStep>
 template <int kStep>
 [[gnu::always_inline]] inline uint64_t sixteen_not_updated(const Cell* row, uint64_t x) {
 #if defined(__SSE2__)
-    const __m128i state_mask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    // The state bytes (0 to 2), packed to one byte a cell, then compared at once.
     const auto group = [&](uint64_t g) {
         const uint64_t first = kStep > 0 ? x + g * kLanes : x - g * kLanes - (kLanes - 1);
         const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first));
-        __m128i hits = _mm_cmpeq_epi32(_mm_and_si128(words, state_mask), _mm_setzero_si128());
-        if constexpr (kStep < 0) hits = _mm_shuffle_epi32(hits, _MM_SHUFFLE(0, 1, 2, 3));
-        return hits;
+        __m128i states = _mm_srli_epi32(words, 24);
+        if constexpr (kStep < 0) states = _mm_shuffle_epi32(states, _MM_SHUFFLE(0, 1, 2, 3));
+        return states;
     };
-    // Each lane is all ones or zero, so the saturating packs keep it.
     const __m128i low = _mm_packs_epi32(group(0), group(1));
     const __m128i high = _mm_packs_epi32(group(2), group(3));
-    return static_cast<uint64_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+    const __m128i hits = _mm_cmpeq_epi8(_mm_packs_epi16(low, high), _mm_setzero_si128());
+    return static_cast<uint64_t>(_mm_movemask_epi8(hits));
 #else
     uint64_t bits = 0;
     for (uint64_t g = 0; g < 4; ++g) {

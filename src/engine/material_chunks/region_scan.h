@@ -148,7 +148,8 @@ uint64_t scan_own_cells(Access& access, const Cell* row, uint64_t y, CellSpan ce
 // chunk's top or bottom edge or the rectangle at its left or right edge. The cells before,
 // inside and after `own` run in that order, each by its own loop. Returns the cells run.
 template <int kStep, class Access>
-uint64_t scan_row(Access& access, const Cell* row, uint64_t y, CellSpan cells, CellSpan own,
+[[gnu::always_inline]] inline uint64_t scan_row(Access& access, const Cell* row, uint64_t y,
+                                                CellSpan cells, CellSpan own,
                   uint32_t tick) {
     if constexpr (HasOwnChunkCells<Access>) {
         if (own.first == cells.first && own.end == cells.end) [[likely]] {
