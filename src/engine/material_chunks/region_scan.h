@@ -104,7 +104,10 @@ template <int kStep, class Access>
 }
 
 // Runs the cells of `cells` in row y in the direction `kStep`, where every rule reaches only
-// the own chunk. Returns the cells run.
+// the own chunk. Returns the cells run. The cells to run are taken from `CellsToRun`'s bits,
+// which are read again after every update that may have written cells further along the row.
+// Such cells lie at least a rule's reach inside the chunk, so none lies in its first or last
+// row and the bits' reads past the span stay in the chunk's cells.
 template <int kStep, class Access>
 uint64_t scan_own_cells(Access& access, const Cell* row, uint64_t y, CellSpan cells,
                         uint32_t tick) {
@@ -149,8 +152,7 @@ uint64_t scan_own_cells(Access& access, const Cell* row, uint64_t y, CellSpan ce
 // inside and after `own` run in that order, each by its own loop. Returns the cells run.
 template <int kStep, class Access>
 [[gnu::always_inline]] inline uint64_t scan_row(Access& access, const Cell* row, uint64_t y,
-                                                CellSpan cells, CellSpan own,
-                  uint32_t tick) {
+                                                CellSpan cells, CellSpan own, uint32_t tick) {
     if constexpr (HasOwnChunkCells<Access>) {
         if (own.first == cells.first && own.end == cells.end) [[likely]] {
             return scan_own_cells<kStep>(access, row, y, cells, tick);
