@@ -81,6 +81,19 @@ INSTANTIATE_TEST_SUITE_P(
         MethaneMoveCase{"BoxedInIsOnlyMarked", {{0, -1}, {-1, 0}, {1, 0}}, kPlainTick, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The test without a division against t + x modulo 48, with ticks near the ends of their
+// range, where t + x passes 2^32.
+TEST(GasDiagonal, LooksDiagonallyWhenTickPlusColumnIsAMultipleOf48) {
+    for (const uint32_t first_tick : {0u, 1000u, 0xFFFFFF00u}) {
+        for (uint32_t tick = first_tick; tick != first_tick + 200; ++tick) {
+            for (uint64_t x = 0; x < 1024; ++x) {
+                ASSERT_EQ(rules::gas_looks_diagonally(tick, x), (uint64_t{tick} + x) % 48 == 0)
+                    << "tick " << tick << ", x " << x;
+            }
+        }
+    }
+}
+
 TEST_F(GasFireRuleTest, SparkRisesTwoCellsPastAnOccupiedCell) {
     put({{0, -1}}, kStone);
     run(Material::fire_spark({0}, 30), seed_with_top(4, 0xF),

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 
 #include "engine/material.h"
 #include "engine/material_chunks/rules/gas_rules.h"
@@ -74,8 +73,8 @@ template <MaterialAccess Access>
     const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
     spread_fire(access, own);
     if (life_left % 3 == 0 && !access.is_occupied(own.x, own.y - 1)) {
-        const MaterialKind kind = top_bits(access.rng().next_u64(), 2) == 0 ? MaterialKind::FireSpark
-                                                                           : MaterialKind::Smoke;
+        const bool spark = top_bits(access.rng().next_u64(), 2) == 0;
+        const MaterialKind kind = spark ? MaterialKind::FireSpark : MaterialKind::Smoke;
         access.set_material_at(own.x, own.y - 1, to_material(kind, access.rng()));
     }
 }
@@ -97,11 +96,12 @@ template <MaterialAccess Access>
         return;
     }
     spread_fire(access, world_cell(access.chunk_origin(), x, y));
-    if (top_bits(access.rng().next_u64(), 4) == 0xF) {
-        if (const std::optional<GasTarget> target = gas_target(access, direction, x, y, tick, 2)) {
-            move_gas(access, x, y, Material::fire_spark({target->direction}, aged), target->cell);
-            return;
-        }
+    const auto move = [&] [[gnu::always_inline]] (int8_t turned, int64_t dx, int64_t dy) {
+        set_material_here_and_step(access, x, y, Material::fire_spark({turned}, aged), dx, dy);
+    };
+    if (top_bits(access.rng().next_u64(), 4) == 0xF &&
+        move_gas(access, direction, x, y, tick, 2, move)) {
+        return;
     }
     access.set_material_here(x, y, Material::fire_spark({direction}, aged));
 }
@@ -123,13 +123,10 @@ template <MaterialAccess Access>
                                                 int8_t direction, uint8_t aged, uint32_t tick,
                                                 bool moves) {
     const bool hot = smoke_is_hot(aged);
-    if (moves) {
-        const int64_t rise = hot ? 2 : 1;
-        if (const std::optional<GasTarget> target = gas_target(access, direction, x, y, tick, rise)) {
-            move_gas(access, x, y, Material::smoke({target->direction}, aged), target->cell);
-            return;
-        }
-    }
+    const auto move = [&] [[gnu::always_inline]] (int8_t turned, int64_t dx, int64_t dy) {
+        set_material_here_and_step(access, x, y, Material::smoke({turned}, aged), dx, dy);
+    };
+    if (moves && move_gas(access, direction, x, y, tick, hot ? 2 : 1, move)) return;
     if (hot) {
         // Masking a wood block beside it may have filled the own cell.
         access.set_material_here(x, y, Material::smoke({direction}, aged));

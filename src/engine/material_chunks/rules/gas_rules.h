@@ -1,7 +1,7 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
-#include <optional>
 
 #include "engine/material.h"
 #include "engine/material_chunks/rules/material_access.h"
@@ -9,46 +9,56 @@
 
 namespace duskmire::rules {
 
-using GasTarget = MoveTarget<int8_t>;
-
 // A gas looks to its right while its direction is above 0.
 constexpr int64_t gas_side_step(int8_t direction) { return direction > 0 ? 1 : -1; }
 constexpr int8_t gas_flipped(int8_t direction) {
     return static_cast<int8_t>(direction <= 0 ? direction + 1 : direction - 1);
 }
 
+// Whether a gas in column x first looks diagonally up on tick t: when t + x is a multiple of
+// 48. Tested without a division: n is a multiple of 48 = 3 * 16 exactly when n times the
+// inverse of 3 modulo 2^64, turned right by four bits, is at most (2^64 - 1) / 48.
+constexpr bool gas_looks_diagonally(uint32_t tick, uint64_t x) {
+    constexpr uint64_t kInverseOfThree = 0xAAAAAAAAAAAAAAABull;
+    constexpr uint64_t kLargestQuotient = ~uint64_t{0} / 48;
+    return std::rotr((uint64_t{tick} + x) * kInverseOfThree, 4) <= kLargestQuotient;
+}
+
 // Where a gas at the own cell moves: `rise` cells up (diagonally up to its side on every
-// 48th tick of its column), else one up, else sideways, else it turns round.
-// Inlined into each rule, so that the target stays in registers and a rule's own rise is a
-// constant.
-template <MaterialAccess Access>
-[[gnu::always_inline]] inline std::optional<GasTarget> gas_target(Access& access, int8_t direction,
-                                                                  uint64_t x, uint64_t y,
-                                                                  uint32_t tick, int64_t rise) {
+// 48th tick of its column), else one up, else sideways, else it turns round. The search hands
+// what it finds to `move` (the direction the gas then has and the step from the own cell, (0,
+// 0) when it only turns round) and returns true, or returns false when it finds nothing.
+// Inlined into each rule, with `move` inlined into each place that finds a target: each move
+// is made with its own step, and nothing found has to be kept in memory.
+template <MaterialAccess Access, class Move>
+[[gnu::always_inline]] inline bool move_gas(Access& access, int8_t direction, uint64_t x,
+                                            uint64_t y, uint32_t tick, int64_t rise,
+                                            Move&& move) {
     const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
-    const int64_t side_x = own.x + gas_side_step(direction);
-    const bool diagonal = (uint64_t{tick} + x) % 48 == 0;
-    const WorldMaterialPosition first = diagonal ? WorldMaterialPosition{side_x, own.y - 1}
-                                                 : WorldMaterialPosition{own.x, own.y - rise};
-    if (!access.is_occupied(first.x, first.y)) return GasTarget{direction, first};
+    const int64_t side = gas_side_step(direction);
+    const bool diagonal = gas_looks_diagonally(tick, x);
+    const int64_t first_dx = diagonal ? side : 0;
+    const int64_t first_dy = diagonal ? -1 : -rise;
+    if (!access.is_occupied(own.x + first_dx, own.y + first_dy)) {
+        move(direction, first_dx, first_dy);
+        return true;
+    }
     // A straight rise of one cell has just found the cell above occupied.
     const bool first_was_above = !diagonal && rise == 1;
     if (!first_was_above && !access.is_occupied(own.x, own.y - 1)) {
-        return GasTarget{direction, {own.x, own.y - 1}};
+        move(direction, int64_t{0}, int64_t{-1});
+        return true;
     }
-    if (!access.is_occupied(side_x, own.y)) return GasTarget{direction, {side_x, own.y}};
-
+    if (!access.is_occupied(own.x + side, own.y)) {
+        move(direction, side, int64_t{0});
+        return true;
+    }
     const int8_t turned = gas_flipped(direction);
-    if (!access.is_occupied(own.x + gas_side_step(turned), own.y)) return GasTarget{turned, own};
-    return std::nullopt;
-}
-
-// Rewrites the own cell as `material` and moves it to the target cell.
-template <MaterialAccess Access>
-[[gnu::always_inline]] inline void move_gas(Access& access, uint64_t x, uint64_t y,
-                                            Material material,
-                                            const WorldMaterialPosition& target) {
-    set_material_here_and_move(access, x, y, material, target);
+    if (!access.is_occupied(own.x + gas_side_step(turned), own.y)) {
+        move(turned, int64_t{0}, int64_t{0});
+        return true;
+    }
+    return false;
 }
 
 // Methane rises in about one update of four: the rule's first draw.
@@ -83,14 +93,11 @@ void update_methane(Access& access, uint64_t x, uint64_t y, int8_t direction, ui
 template <MaterialAccess Access>
 [[gnu::always_inline]] inline void rise_methane(Access& access, uint64_t x, uint64_t y,
                                                 int8_t direction, uint32_t tick) {
-    const std::optional<GasTarget> target = gas_target(access, direction, x, y, tick, 1);
-    if (!target) {
-        access.mark_updated_here(x, y);
-        return;
-    }
-    // The search only read cells: the own cell still holds the methane.
-    set_material_here_and_move<true>(access, x, y, Material::methane({target->direction}),
-                                     target->cell);
+    // The search only reads cells: the own cell still holds the methane when it moves.
+    const auto move = [&] [[gnu::always_inline]] (int8_t turned, int64_t dx, int64_t dy) {
+        set_material_here_and_step<true>(access, x, y, Material::methane({turned}), dx, dy);
+    };
+    if (!move_gas(access, direction, x, y, tick, 1, move)) access.mark_updated_here(x, y);
 }
 
 }  // namespace duskmire::rules

@@ -25,21 +25,6 @@ constexpr WorldMaterialPosition world_cell(WorldMaterialPosition origin, uint64_
     return {origin.x + static_cast<int64_t>(x), origin.y + static_cast<int64_t>(y)};
 }
 
-// Whether a move's target is the own cell (the material only turned round or stays). Where
-// the target lies is a coin toss for a flowing liquid, so both coordinates are compared in one
-// test rather than one branch each.
-constexpr bool same_cell(const WorldMaterialPosition& a, const WorldMaterialPosition& b) {
-    return ((a.x ^ b.x) | (a.y ^ b.y)) == 0;
-}
-
-// Where a moving liquid or gas goes next, and the direction it keeps looking in. A target at
-// the own cell means the material only rewrites itself (it turned round).
-template <class Direction>
-struct MoveTarget {
-    Direction direction;
-    WorldMaterialPosition cell;
-};
-
 // `set_material_here` of the own cell as `material` while it still holds a material of the same
 // tag (the rule's own, untouched since the scan read it): an access that knows such a write
 // changes nothing its listeners track skips the reports.
@@ -81,15 +66,6 @@ template <bool kOwnUntouched = false, class Access>
         access.set_material_here(x, y, material);
         access.swap_here_with(x, y, target.x, target.y);
     }
-}
-
-// The same with the target given as a world cell, the own one included.
-template <bool kOwnUntouched = false, class Access>
-[[gnu::always_inline]] inline void set_material_here_and_move(Access& access, uint64_t x,
-                                                              uint64_t y, Material material,
-                                                              const WorldMaterialPosition& target) {
-    set_material_here_and_move_unless<kOwnUntouched>(
-        access, x, y, material, target, same_cell(target, world_cell(access.chunk_origin(), x, y)));
 }
 
 // The same with the target given as a step (dx, dy) from the own cell, (0, 0) for the own cell.
