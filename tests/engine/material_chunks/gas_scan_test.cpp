@@ -5,31 +5,21 @@
 #include <vector>
 
 #include "engine/fullness_map.h"
-#include "engine/material_chunks/region_scan.h"
+#include "engine/material_chunks/scan_run.h"
 #include "engine/material_chunks/sim_world.h"
 
 namespace duskmire {
 namespace {
 
-using testing_support::ChunkFullness;
-using testing_support::RuleBench;
+using testing_support::ScanRun;
 using testing_support::SimWorld;
-using testing_support::TaskCellsOnly;
-
-struct GasRun {
-    std::vector<Cell> cells;
-    std::vector<UpdateRegion> records;
-    std::vector<FullnessCell> light_cells;
-    uint64_t next_draw = 0;
-    uint32_t cells_run = 0;
-};
 
 // A stone box of 72 by 72 cells around region (1, 1) of chunk (0, 0), packed with methane
 // that is boxed in, rises, slides and turns round, with gaps, smoke hot and cool, sparks,
 // fires and two wood blocks, scanned with its whole rectangle dirty. Thousands of draws run the
 // generator out of words many times, on a 64-bit draw and (after a fire's 32-bit ones) in the
 // middle of one.
-GasRun scan_gas_box(bool task_cells_only, uint32_t tick, uint8_t parity) {
+ScanRun scan_gas_box(bool task_cells_only, uint32_t tick, uint8_t parity) {
     constexpr int64_t kFirst = 60;
     constexpr int64_t kLast = kFirst + 71;
     SimWorld sim;
@@ -56,10 +46,10 @@ GasRun scan_gas_box(bool task_cells_only, uint32_t tick, uint8_t parity) {
     sim.set_block(TileKind::Wood, 11, 11);
     sim.set_block(TileKind::Wood, 13, 14);
 
-    GasRun run;
-    ChunkFullness fullness({0, 0});
+    ScanRun run;
+    testing_support::ChunkFullness fullness({0, 0});
     {
-        RuleBench b(sim, {0, 0}, 0, 0, 1, fullness.table);
+        testing_support::RuleBench b(sim, {0, 0}, 0, 0, 1, fullness.table);
         UpdateRegion region;
         region.min_x = 64;
         region.min_y = 64;
@@ -68,15 +58,7 @@ GasRun scan_gas_box(bool task_cells_only, uint32_t tick, uint8_t parity) {
         region.col = 1;
         region.row = 1;
         region.active = true;
-        if (task_cells_only) {
-            TaskCellsOnly access(b.access());
-            run.cells_run = update_region(access, tick, region, parity);
-        } else {
-            run.cells_run = update_region(b.access(), tick, region, parity);
-        }
-        const auto records = b.grid().records();
-        run.records.assign(records.begin(), records.end());
-        run.next_draw = b.rng().next_u64();
+        testing_support::scan_region(b, region, tick, parity, task_cells_only, run);
     }
     run.light_cells = fullness.grids.get({0, 0})->cells;
     for (int64_t y = kFirst; y <= kLast; ++y) {
@@ -85,22 +67,18 @@ GasRun scan_gas_box(bool task_cells_only, uint32_t tick, uint8_t parity) {
     return run;
 }
 
-// The scan's own paths for methane and smoke (the rest and the rise apart, the draw made
-// in place, the generator's next blocks made before the draw) leave what the rules leave when
-// run one cell at a time through the task's operations. Tick 44 makes columns 4, 52, 100, ...
-// look diagonally first.
+// The scan's own paths for methane and smoke (resting methane and cooled smoke in the scan's
+// loop, the rise and the moves in calls, the draw made in place) leave what the rules leave
+// when run one cell at a time through the task's operations. Tick 44 makes columns 4, 52, 100,
+// ... look diagonally first.
 TEST(GasScan, RunsEveryGasAsTheRulesDoOneCellAtATime) {
     for (const uint8_t parity : {uint8_t{0}, uint8_t{1}}) {
         for (const uint32_t tick : {3u, 44u}) {
             SCOPED_TRACE("parity " + std::to_string(parity) + ", tick " + std::to_string(tick));
-            const GasRun reference = scan_gas_box(true, tick, parity);
-            const GasRun scanned = scan_gas_box(false, tick, parity);
+            const ScanRun reference = scan_gas_box(true, tick, parity);
+            const ScanRun scanned = scan_gas_box(false, tick, parity);
             EXPECT_GT(reference.cells_run, 3000u);
-            EXPECT_EQ(scanned.cells_run, reference.cells_run);
-            EXPECT_EQ(scanned.cells, reference.cells);
-            EXPECT_EQ(scanned.records, reference.records);
-            EXPECT_EQ(scanned.light_cells, reference.light_cells);
-            EXPECT_EQ(scanned.next_draw, reference.next_draw);
+            testing_support::expect_same_scan(scanned, reference);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/fullness_map.h"
+#include "engine/material_chunks/scan_run.h"
 #include "engine/material_chunks/sim_world.h"
 
 namespace duskmire {
@@ -15,16 +16,8 @@ namespace {
 
 using testing_support::ChunkFullness;
 using testing_support::RuleBench;
+using testing_support::ScanRun;
 using testing_support::SimWorld;
-using testing_support::TaskCellsOnly;
-
-struct ScanRun {
-    std::vector<Cell> cells;
-    std::vector<UpdateRegion> records;
-    std::vector<FullnessCell> light_cells;
-    uint64_t next_draw = 0;
-    uint32_t cells_run = 0;
-};
 
 // Where a pool lies in its chunk and which region is scanned.
 struct PoolPlace {
@@ -85,15 +78,7 @@ ScanRun scan_pool(bool task_cells_only, uint32_t tick, uint8_t parity, ChunkPosi
         region.col = place.region_col;
         region.row = place.region_row;
         region.active = true;
-        if (task_cells_only) {
-            TaskCellsOnly access(b.access());
-            run.cells_run = update_region(access, tick, region, parity);
-        } else {
-            run.cells_run = update_region(b.access(), tick, region, parity);
-        }
-        const auto records = b.grid().records();
-        run.records.assign(records.begin(), records.end());
-        run.next_draw = b.rng().next_u64();
+        testing_support::scan_region(b, region, tick, parity, task_cells_only, run);
     }
     run.light_cells = fullness.grids.get(chunk)->cells;
     for (int64_t y = oy + first_y - 4; y <= oy + std::min<int64_t>(last_y + 4, 1023); ++y) {
@@ -132,11 +117,7 @@ TEST(RegionScan, RunsEveryCellAsTheRulesDoOneCellAtATime) {
                 const ScanRun reference = scan_pool(true, tick, parity, c.chunk, c.place);
                 const ScanRun scanned = scan_pool(false, tick, parity, c.chunk, c.place);
                 EXPECT_GT(reference.cells_run, 2000u);
-                EXPECT_EQ(scanned.cells_run, reference.cells_run);
-                EXPECT_EQ(scanned.cells, reference.cells);
-                EXPECT_EQ(scanned.records, reference.records);
-                EXPECT_EQ(scanned.light_cells, reference.light_cells);
-                EXPECT_EQ(scanned.next_draw, reference.next_draw);
+                testing_support::expect_same_scan(scanned, reference);
             }
         }
     }

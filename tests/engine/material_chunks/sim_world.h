@@ -172,40 +172,4 @@ protected:
     Cell at(int64_t dx, int64_t dy) { return sim.cell(kX + dx, kY + dy); }
 };
 
-// The task's access without its own-chunk access: the scan runs every cell's rule through the
-// task's operations, one cell at a time, the way the rules are written.
-class TaskCellsOnly {
-public:
-    explicit TaskCellsOnly(UnsafeMaterialChunk& task) : task_(task) {}
-
-    const Cell* scan_cells(uint64_t x, uint64_t y) const { return task_.scan_cells(x, y); }
-
-    OptionalMaterial get_material(int64_t x, int64_t y) const { return task_.get_material(x, y); }
-    void set_material_here(uint64_t x, uint64_t y, Material material) {
-        task_.set_material_here(x, y, material);
-    }
-    bool swap_here_with(uint64_t x, uint64_t y, int64_t tx, int64_t ty) {
-        return task_.swap_here_with(x, y, tx, ty);
-    }
-    bool swap_cells(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-        return task_.swap_cells(x1, y1, x2, y2);
-    }
-    Cell take_material_here(uint64_t x, uint64_t y) { return task_.take_material_here(x, y); }
-    bool set_material_at(int64_t x, int64_t y, Material material) {
-        return task_.set_material_at(x, y, material);
-    }
-    Cell take_material_at(int64_t x, int64_t y) { return task_.take_material_at(x, y); }
-    WorldMaterialPosition chunk_origin() const { return task_.chunk_origin(); }
-    bool is_occupied(int64_t x, int64_t y) const { return task_.is_occupied(x, y); }
-    ChaCha12Rng& rng() { return task_.rng(); }
-    uint8_t tile_kind_at(int64_t x, int64_t y) const { return task_.tile_kind_at(x, y); }
-    void mask_tile_at(int64_t x, int64_t y) { task_.mask_tile_at(x, y); }
-    void mark_dirty(uint64_t x, uint64_t y) { task_.mark_dirty(x, y); }
-    void mark_updated_here(uint64_t x, uint64_t y) { task_.mark_updated_here(x, y); }
-    void remove_tile_at(int64_t x, int64_t y) { task_.remove_tile_at(x, y); }
-
-private:
-    UnsafeMaterialChunk& task_;
-};
-
 }  // namespace duskmire::testing_support
