@@ -38,19 +38,21 @@ template <MaterialAccess Access>
     return !content.has_value() && !access.is_occupied(wx, wy);
 }
 
-// Where a liquid at the own cell moves: down when it can (staying put one time in eight),
-// else sideways on its flow side (water on a liquid surface two cells at a time), else it
-// turns round. Acid looks sideways only on every third tick. Puts out a fire beside it.
-// `below` is what the cell below holds now (both callers have just read it).
+// Whether a liquid over a free cell stays where it is this update rather than falling: one
+// time in eight. Draws a 64-bit number.
 template <MaterialAccess Access>
-[[gnu::always_inline]] inline std::optional<LiquidTarget> liquid_target(
+[[gnu::always_inline]] inline bool falling_liquid_stays(Access& access) {
+    return top_bits(access.rng().next_u64(), 3) == 0;
+}
+
+// Where a liquid at the own cell whose cell below is not free moves: sideways on its flow side
+// (water on a liquid surface two cells at a time), else it turns round. Acid looks sideways
+// only on every third tick. Puts out a fire beside it. `below` is what the cell below holds.
+template <MaterialAccess Access>
+[[gnu::always_inline]] inline std::optional<LiquidTarget> liquid_target_beside(
     Access& access, FlowDirection direction, uint64_t x, uint64_t y, bool acid, uint32_t tick,
     OptionalMaterial below) {
     const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
-    if (is_free(access, own.x, own.y + 1, below)) {
-        const bool stay = top_bits(access.rng().next_u64(), 3) == 0;
-        return LiquidTarget{direction, 0, static_cast<int8_t>(!stay)};
-    }
     if (acid && tick % 3 != 0) return std::nullopt;
 
     const int8_t step = static_cast<int8_t>(side_step(direction));
@@ -84,6 +86,20 @@ template <MaterialAccess Access>
     return std::nullopt;
 }
 
+// Where a liquid at the own cell moves: down when it can (staying put one time in eight),
+// else as `liquid_target_beside` says. `below` is what the cell below holds now (both callers
+// have just read it).
+template <MaterialAccess Access>
+[[gnu::always_inline]] inline std::optional<LiquidTarget> liquid_target(
+    Access& access, FlowDirection direction, uint64_t x, uint64_t y, bool acid, uint32_t tick,
+    OptionalMaterial below) {
+    const WorldMaterialPosition own = world_cell(access.chunk_origin(), x, y);
+    if (is_free(access, own.x, own.y + 1, below)) {
+        return LiquidTarget{direction, 0, static_cast<int8_t>(!falling_liquid_stays(access))};
+    }
+    return liquid_target_beside(access, direction, x, y, acid, tick, below);
+}
+
 // Rewrites the own cell as `liquid` with the target's direction and moves it there. The own
 // cell still holds the liquid: the search for a target writes only other cells.
 template <MaterialAccess Access>
@@ -104,8 +120,18 @@ template <MaterialAccess Access>
         access.take_material_at(own.x, own.y + 1);
         below = OptionalMaterial::none();
     }
+    // Falling, water's commonest move, is taken apart from the others: its step is known
+    // here, so the move is worked out for it alone.
+    if (is_free(access, own.x, own.y + 1, below)) {
+        if (falling_liquid_stays(access)) {
+            move_liquid(access, x, y, MaterialTag::Water, LiquidTarget{direction, 0, 0});
+        } else {
+            move_liquid(access, x, y, MaterialTag::Water, LiquidTarget{direction, 0, 1});
+        }
+        return;
+    }
     const std::optional<LiquidTarget> target =
-        liquid_target(access, direction, x, y, false, tick, below);
+        liquid_target_beside(access, direction, x, y, false, tick, below);
     if (!target) {
         access.mark_updated_here(x, y);
         return;
