@@ -103,8 +103,9 @@ public:
     // One cell (x, y) of chunk (chunk_x, chunk_y), whose first cell is world cell `origin`, went
     // from `old_cell` to `new_cell`: `on_material_set`, then `on_cell_changed`. `grid` is the
     // chunk's fullness grid as the step looked it up, none to look it up here. `kEngine`: the
-    // caller knows that the table holds the engine's callbacks and that `grid` covers the
-    // chunk (`covers_chunk`). World cells are worked out only on the paths that need them.
+    // caller knows that the table holds the engine's callbacks and that `grid` is the chunk's
+    // grid (none when it has none) and covers the chunk (`covers_chunk`), so the light cells
+    // are written unchecked. World cells are worked out only on the paths that need them.
     template <bool kEngine = false>
     [[gnu::always_inline]] void report_write(int32_t chunk_x, int32_t chunk_y,
                                              const FullnessGridView* grid,
@@ -121,10 +122,10 @@ public:
         if (is_mask_tag(old_tag)) [[unlikely]] {
             count_down_mask_at(world_of(origin, x, y), old_cell, new_cell);
         }
-        if (grid == nullptr) grid = fullness_grid(chunk_x, chunk_y);
+        if (!kEngine && grid == nullptr) grid = fullness_grid(chunk_x, chunk_y);
         if (grid == nullptr) return;
         const LightCellPosition light = light_cell(x, y);
-        grid->apply_tag_change(light.x, light.y, old_tag, new_tag);
+        grid->apply_tag_change<!kEngine>(light.x, light.y, old_tag, new_tag);
     }
 
     // Cells a and b of one chunk exchanged their contents (`old_a` went to b, `old_b` to a):
@@ -150,12 +151,12 @@ public:
         if (is_mask_tag(tag_b)) [[unlikely]] {
             count_down_mask_at(world_of(origin, b.x, b.y), old_b, old_a);
         }
-        if (grid == nullptr) grid = fullness_grid(chunk_x, chunk_y);
+        if (!kEngine && grid == nullptr) grid = fullness_grid(chunk_x, chunk_y);
         if (grid == nullptr) return;
         if (same_light_cell(a, b)) return;  // the two changes cancel out
         const LightCellPosition light_a = light_cell(a.x, a.y);
         const LightCellPosition light_b = light_cell(b.x, b.y);
-        grid->apply_tag_swap(light_a.x, light_a.y, light_b.x, light_b.y, tag_a, tag_b);
+        grid->apply_tag_swap<!kEngine>(light_a.x, light_a.y, light_b.x, light_b.y, tag_a, tag_b);
     }
 
     // `is_tile_free` for a world cell that lies in the given tile chunk (none when the step had

@@ -338,9 +338,11 @@ private:
         uint64_t first = 0;
         uint64_t size = 0;
     };
-    // The own-chunk access runs the engine's callbacks inline, its fullness grid unchecked.
+    // The own-chunk access runs the engine's callbacks inline, its fullness grid unchecked: the
+    // view's grid must be the one the table has for the chunk.
     bool own_chunk_runs_inline() const {
-        return step_.engine() && step_.covers_chunk(chunk_.fullness_grid);
+        return step_.engine() && step_.covers_chunk(chunk_.fullness_grid) &&
+               chunk_.fullness_grid == step_.fullness_grid(chunk_.chunk_x, chunk_.chunk_y);
     }
     static Span inner_span(const MaterialChunkView& chunk, int64_t block_first, bool engine) {
         constexpr size_t kChunkTiles = static_cast<size_t>(TILE_CHUNK_SIZE * TILE_CHUNK_SIZE);
