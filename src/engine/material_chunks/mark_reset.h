@@ -123,17 +123,31 @@ void for_each_owned_mark_rectangle(const ActiveRegions& active, const ActiveRegi
             const int64_t min_y = y0 + kStripeEdges[sy];
             const int64_t max_y = y0 + kStripeEdges[sy + 1] - 1;
             // Only the regions that share these stripes can meet them: a grown rectangle ends
-            // 2 cells beyond its region, well inside the stripes at its edges.
+            // 2 cells beyond its region, well inside the stripes at its edges. The parts of a
+            // row of regions side by side in one chunk over the same rows (full regions:
+            // their grown rectangles overlap) go out as one rectangle, whose rows are longer
+            // and fewer.
             for (int oy = kSharers[sy][0]; oy <= kSharers[sy][1]; ++oy) {
+                const MaterialChunkView* pending_view = nullptr;
+                ScanRectangle pending;
                 for (int ox = kSharers[sx][0]; ox <= kSharers[end - 1][1]; ++ox) {
                     const ActiveRegion* region = near[1 + oy][1 + ox];
                     if (region == nullptr) continue;
                     const ScanRectangle part =
                         clip_grown_rectangle(*region, min_x, min_y, max_x, max_y);
-                    if (part.min_x <= part.max_x && part.min_y <= part.max_y) {
-                        fn(*region->view, part);
+                    if (part.min_x > part.max_x || part.min_y > part.max_y) continue;
+                    if (pending_view == region->view && part.min_y == pending.min_y &&
+                        part.max_y == pending.max_y && part.min_x <= pending.max_x + 1 &&
+                        part.max_x + 1 >= pending.min_x) {
+                        pending.min_x = std::min(pending.min_x, part.min_x);
+                        pending.max_x = std::max(pending.max_x, part.max_x);
+                        continue;
                     }
+                    if (pending_view != nullptr) fn(*pending_view, pending);
+                    pending_view = region->view;
+                    pending = part;
                 }
+                if (pending_view != nullptr) fn(*pending_view, pending);
             }
             sx = end;
         }
