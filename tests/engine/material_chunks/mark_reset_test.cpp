@@ -96,6 +96,42 @@ TEST(MarkReset, TasksResetExactlyTheGrownRectanglesOfTheGatheredRegions) {
     EXPECT_GT(kept_marks, 0u);
 }
 
+TEST(MarkReset, TasksResetExactlyRegionsOfEveryShapeSideBySide) {
+    // Twenty regions side by side in four rows, each with a rectangle of its own (some full,
+    // some a few rows or columns, some touching their region's edges), over cells in every
+    // state: the tasks' resets together equal resetting region after region, whether or not
+    // the rectangles of neighbours cover the same rows.
+    SimWorld sim;
+    sim.add_chunk(0, 0);
+    MaterialChunk& chunk = *sim.world().materials.chunks.get({0, 0});
+    fill_with_random_states(chunk, 7);
+    ChaCha12Rng rng(11);
+    std::vector<UpdateRegion> regions;
+    for (uint64_t row = 3; row < 7; ++row) {
+        for (uint64_t col = 2; col < 7; ++col) {
+            const auto bound = [&rng](uint64_t first) {
+                const uint32_t draw = rng.next_u32();
+                if (draw % 3 == 0) return std::pair<uint64_t, uint64_t>{first, first + 63};
+                const uint64_t a = first + draw % 64;
+                const uint64_t b = first + (draw >> 8) % 64;
+                return std::pair<uint64_t, uint64_t>{std::min(a, b), std::max(a, b)};
+            };
+            const auto [x0, x1] = bound(col * 64);
+            const auto [y0, y1] = bound(row * 64);
+            chunk.widen_region(x0, y0);
+            chunk.widen_region(x1, y1);
+            regions.push_back(chunk.region(col, row));
+        }
+    }
+    MaterialChunk expected = chunk;
+    for (const UpdateRegion& region : regions) {
+        reset_update_marks(MaterialChunkView(expected), region);
+    }
+    const StepRegions step(sim.world().materials.chunks);
+    step.reset_all();
+    EXPECT_TRUE(chunk.cells == expected.cells);
+}
+
 TEST(MarkReset, ARectangleOfAnyWidthIsResetExactly) {
     // Widths around the steps of four, eight and sixteen cells, at even and odd starts, over
     // cells in every state: inside, a filled cell is not yet updated and keeps its material, an
