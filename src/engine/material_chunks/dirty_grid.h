@@ -49,6 +49,11 @@ public:
         return region;
     }
 
+    // Whether record (col, row) was marked: `record(col, row).active`, without reading it out.
+    bool is_marked(int64_t col, int64_t row) const {
+        return packed_[col + kSide * row] != kUnmarked;
+    }
+
     // Every record, row by row (record (col, row) at col + 9 * row).
     std::array<UpdateRegion, kSide * kSide> records() const {
         std::array<UpdateRegion, kSide * kSide> all;

@@ -203,14 +203,26 @@ void record_cells_run(MaterialChunkMap& chunks, const RegionBuckets& buckets,
 }
 
 void apply_dirty_grid(MaterialChunkMap& chunks, const DirtyGrid& grid) {
+    // The block spans at most two chunks each way: the chunk of the last record looked up
+    // serves the records after it that lie in the same chunk.
+    constexpr int kChunkShift = 10;
+    static_assert(MATERIAL_CHUNK_SIZE == int64_t{1} << kChunkShift);
+    MaterialChunk* chunk = nullptr;
+    int64_t chunk_x = 0;
+    int64_t chunk_y = 0;
+    bool looked_up = false;
     for (int64_t row = 0; row < DirtyGrid::kSide; ++row) {
         for (int64_t col = 0; col < DirtyGrid::kSide; ++col) {
-            const UpdateRegion& record = grid.record(col, row);
-            // Skipping inactive records first saves their chunk lookups; nothing else differs.
-            if (!record.active) continue;
+            // Skipping unmarked records first saves their chunk lookups; nothing else differs.
+            if (!grid.is_marked(col, row)) continue;
             const int64_t x = grid.origin_x + UPDATE_REGION_SIZE * col;
             const int64_t y = grid.origin_y + UPDATE_REGION_SIZE * row;
-            MaterialChunk* chunk = chunks.get_at(x, y);
+            if (!looked_up || x >> kChunkShift != chunk_x || y >> kChunkShift != chunk_y) {
+                chunk = chunks.get_at(x, y);
+                chunk_x = x >> kChunkShift;
+                chunk_y = y >> kChunkShift;
+                looked_up = true;
+            }
             if (chunk == nullptr) continue;
             if (chunk->regions_per_row == 0) {
                 fatal("attempt to calculate the remainder with a divisor of zero");
@@ -224,7 +236,7 @@ void apply_dirty_grid(MaterialChunkMap& chunks, const DirtyGrid& grid) {
                 fatal("index out of bounds: the len is " + std::to_string(chunk->regions.size()) +
                       " but the index is " + std::to_string(index));
             }
-            chunk->merge_region(index, record);
+            chunk->merge_region(index, grid.record(col, row));
         }
     }
 }
