@@ -54,6 +54,23 @@ public:
         return packed_[col + kSide * row] != kUnmarked;
     }
 
+    // The marked records as bits: bit col + 9 * row of the two words, the first holding bits 0
+    // to 63, so that they come out row by row, lowest bit first.
+    using MarkedRecords = std::array<uint64_t, 2>;
+    MarkedRecords marked_records() const {
+        MarkedRecords marked{};
+        for (size_t word = 0; word < marked.size(); ++word) {
+            const size_t first = word * 64;
+            const size_t count = std::min<size_t>(64, packed_.size() - first);
+            uint64_t bits = 0;
+            for (size_t i = 0; i < count; ++i) {
+                bits |= uint64_t{packed_[first + i] != kUnmarked} << i;
+            }
+            marked[word] = bits;
+        }
+        return marked;
+    }
+
     // Every record, row by row (record (col, row) at col + 9 * row).
     std::array<UpdateRegion, kSide * kSide> records() const {
         std::array<UpdateRegion, kSide * kSide> all;

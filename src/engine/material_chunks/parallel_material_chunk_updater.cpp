@@ -156,16 +156,18 @@ TaskResults iter_buckets(const RegionBuckets& buckets, uint32_t tick,
                          const ActiveRegions& active) {
     size_t total = 0;
     for (const auto& bucket : buckets) total += bucket.size();
-    TaskResults results{DirtyGrids(total), std::vector<uint32_t>(total)};
+    TaskResults results{DirtyGrids(total), std::vector<DirtyGrid::MarkedRecords>(total),
+                        std::vector<uint32_t>(total)};
 
     // Every task of the tick draws the same numbers: each thread makes them once.
     tbb::enumerable_thread_specific<ChaChaStreamCache> random_blocks;
     size_t offset = 0;
     for (const auto& bucket : buckets) {
         const auto run = [&](size_t i) {
-            results.grids[offset + i].emplace(
+            const DirtyGrid& grid = results.grids[offset + i].emplace(
                 update_region_task(bucket[i], tick, views, tiles, active, random_blocks.local(),
                                    results.cells_run[offset + i]));
+            results.marked[offset + i] = grid.marked_records();
         };
         // One pool task per thread, each taking the next region not yet taken until none is
         // left: a region costs thousands of cells, a hand-off one atomic increment.
@@ -203,6 +205,11 @@ void record_cells_run(MaterialChunkMap& chunks, const RegionBuckets& buckets,
 }
 
 void apply_dirty_grid(MaterialChunkMap& chunks, const DirtyGrid& grid) {
+    apply_dirty_grid(chunks, grid, grid.marked_records());
+}
+
+void apply_dirty_grid(MaterialChunkMap& chunks, const DirtyGrid& grid,
+                      const DirtyGrid::MarkedRecords& marked) {
     // The block spans at most two chunks each way: the chunk of the last record looked up
     // serves the records after it that lie in the same chunk.
     constexpr int kChunkShift = 10;
@@ -211,10 +218,12 @@ void apply_dirty_grid(MaterialChunkMap& chunks, const DirtyGrid& grid) {
     int64_t chunk_x = 0;
     int64_t chunk_y = 0;
     bool looked_up = false;
-    for (int64_t row = 0; row < DirtyGrid::kSide; ++row) {
-        for (int64_t col = 0; col < DirtyGrid::kSide; ++col) {
-            // Skipping unmarked records first saves their chunk lookups; nothing else differs.
-            if (!grid.is_marked(col, row)) continue;
+    // Unmarked records are passed over without a chunk lookup; nothing else differs.
+    for (size_t word = 0; word < marked.size(); ++word) {
+        for (uint64_t bits = marked[word]; bits != 0; bits &= bits - 1) {
+            const auto i = static_cast<int64_t>(word * 64) + std::countr_zero(bits);
+            const int64_t col = i % DirtyGrid::kSide;
+            const int64_t row = i / DirtyGrid::kSide;
             const int64_t x = grid.origin_x + UPDATE_REGION_SIZE * col;
             const int64_t y = grid.origin_y + UPDATE_REGION_SIZE * row;
             if (!looked_up || x >> kChunkShift != chunk_x || y >> kChunkShift != chunk_y) {
@@ -265,7 +274,9 @@ void step_material_chunks(MaterialChunkMap& chunks, const StepCallbacks& table, 
     timers.iter_buckets.end();
 
     timers.apply_to_real.begin();
-    for (const std::optional<DirtyGrid>& grid : results.grids) apply_dirty_grid(chunks, *grid);
+    for (size_t i = 0; i < results.grids.size(); ++i) {
+        apply_dirty_grid(chunks, *results.grids[i], results.marked[i]);
+    }
     record_cells_run(chunks, buckets, results.cells_run);
     timers.apply_to_real.end();
 }

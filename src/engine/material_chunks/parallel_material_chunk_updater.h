@@ -51,9 +51,11 @@ using RegionBuckets = std::array<std::vector<RegionElement>, BUCKET_COUNT>;
 // filled once `iter_buckets` returns.
 using DirtyGrids = std::vector<std::optional<DirtyGrid>>;
 
-// What the tasks of a step leave: their grids, and the cells each ran, in the same order.
+// What the tasks of a step leave: their grids, the records each marked in its grid (read out
+// by the task, so that the merge reads only those) and the cells each ran, in the same order.
 struct TaskResults {
     DirtyGrids grids;
+    std::vector<DirtyGrid::MarkedRecords> marked;
     std::vector<uint32_t> cells_run;
 };
 
@@ -104,8 +106,11 @@ TaskResults iter_buckets(const RegionBuckets& buckets, uint32_t tick,
 void record_cells_run(MaterialChunkMap& chunks, const RegionBuckets& buckets,
                       const std::vector<uint32_t>& cells_run);
 
-// Merges a task's grid into the real regions of the chunks it covers.
+// Merges a task's grid into the real regions of the chunks it covers; the second form visits
+// only the records `marked` names (the grid's `marked_records`).
 void apply_dirty_grid(MaterialChunkMap& chunks, const DirtyGrid& grid);
+void apply_dirty_grid(MaterialChunkMap& chunks, const DirtyGrid& grid,
+                      const DirtyGrid::MarkedRecords& marked);
 
 // The whole step: the six phases in order, each timed.
 void step_material_chunks(MaterialChunkMap& chunks, const StepCallbacks& table, uint32_t tick,

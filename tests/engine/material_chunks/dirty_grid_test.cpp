@@ -72,11 +72,19 @@ TEST(DirtyGrid, RecordsWhatWideningTheRegionsMarkByMarkGives) {
         DirtyGrid grid(c.origin_x, c.origin_y);
         for (const auto& [x, y] : c.marks) grid.mark(x, y);
         EXPECT_EQ(grid.records(), widened_one_by_one(c.origin_x, c.origin_y, c.marks)) << c.name;
+        // The marked records, one by one and as bits (bit col + 9 * row), are the active ones.
+        const DirtyGrid::MarkedRecords marked = grid.marked_records();
         for (int64_t row = 0; row < 9; ++row) {
             for (int64_t col = 0; col < 9; ++col) {
-                EXPECT_EQ(grid.record(col, row), grid.records()[col + 9 * row]) << c.name;
+                const UpdateRegion record = grid.record(col, row);
+                EXPECT_EQ(record, grid.records()[col + 9 * row]) << c.name;
+                EXPECT_EQ(grid.is_marked(col, row), record.active) << c.name;
+                const int64_t bit = col + 9 * row;
+                EXPECT_EQ((marked[bit / 64] >> (bit % 64)) & 1, record.active ? 1u : 0u)
+                    << c.name << " record " << col << ", " << row;
             }
         }
+        EXPECT_EQ(marked[1] >> 17, 0u) << c.name;  // no bit past record 80
     }
 }
 
