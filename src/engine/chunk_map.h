@@ -59,6 +59,12 @@ public:
         }
     }
 
+    // Makes room for `count` chunks in all, so that inserting them rebuilds nothing.
+    void reserve(size_t count) {
+        entries_.reserve(count);
+        if (count * 2 > slots_.size()) rebuild_index(count);
+    }
+
     Chunk* get(ChunkPosition position) { return get_key(chunk_key(position)); }
     const Chunk* get(ChunkPosition position) const { return get_key(chunk_key(position)); }
 

@@ -76,6 +76,26 @@ TEST(ChunkMapTest, ChunksStayInPlaceWhileTheMapGrowsAndIterateInInsertionOrder) 
     EXPECT_EQ(map.size(), 48u);
 }
 
+TEST(ChunkMapTest, ReservingKeepsWhatIsThereAndFindsWhatComesAfter) {
+    // Reserved before any chunk, after some (room for fewer than there are, then more): every
+    // chunk stays where it was and is found, old and new alike.
+    for (const size_t reserved : {size_t{0}, size_t{3}, size_t{40}}) {
+        ChunkMap<int> map(material_chunk_key);
+        map.reserve(reserved);
+        map.insert({0, 0}, 0);
+        map.insert({-1, 2}, 1);
+        const int* first = map.get({0, 0});
+        map.reserve(reserved);
+        int value = 2;
+        for (int32_t x = 1; x <= 30; ++x) map.insert({x, -x}, value++);
+        EXPECT_EQ(map.get({0, 0}), first) << reserved;
+        EXPECT_EQ(*map.get({-1, 2}), 1) << reserved;
+        for (int32_t x = 1; x <= 30; ++x) EXPECT_EQ(*map.get({x, -x}), x + 1) << reserved;
+        EXPECT_EQ(map.get({2, 2}), nullptr) << reserved;
+        EXPECT_EQ(map.size(), 32u) << reserved;
+    }
+}
+
 TEST(ChunkMapTest, CopiesAreDeep) {
     ChunkMap<std::string> map(tile_chunk_key);
     map.insert({1, 2}, "a");

@@ -38,6 +38,10 @@ std::vector<GatheredChunk> gather_active(MaterialChunkMap& chunks) {
         entry.position = chunk.position();
         entry.parity = chunk.parity;
         chunk.parity = chunk.parity == 0 ? 1 : 0;
+        size_t maybe = 0;
+        for (const uint64_t bits : chunk.maybe_active) maybe += std::popcount(bits);
+        entry.regions.reserve(maybe);
+        entry.cells_run.reserve(maybe);
         for (size_t word = 0; word < chunk.maybe_active.size(); ++word) {
             for (uint64_t bits = std::exchange(chunk.maybe_active[word], 0); bits != 0;
                  bits &= bits - 1) {
@@ -57,6 +61,7 @@ MaterialViewMap make_unsafe_chunks(MaterialChunkMap& chunks, const StepCallbacks
                                    const UnsafeTiles& tiles) {
     MaterialViewMap views;
     views.table = &table;
+    views.views.reserve(chunks.size());
     const ResolvedStepCallbacks step(table, tiles);
     for (auto& [key, chunk] : chunks) {
         MaterialChunkView view(chunk);
@@ -69,7 +74,10 @@ MaterialViewMap make_unsafe_chunks(MaterialChunkMap& chunks, const StepCallbacks
 
 std::vector<RegionElement> produce_element_list(const std::vector<GatheredChunk>& gathered,
                                                 const MaterialViewMap& views) {
+    size_t total = 0;
+    for (const GatheredChunk& chunk : gathered) total += chunk.regions.size();
     std::vector<RegionElement> elements;
+    elements.reserve(total);
     for (const GatheredChunk& chunk : gathered) {
         const MaterialChunkView* view = views.views.get(chunk.position);
         if (view == nullptr) fatal("no material chunk view for " + to_string(chunk.position));
@@ -110,7 +118,10 @@ size_t bucket_of(const RegionElement& element) {
 }
 
 RegionBuckets produce_buckets(const std::vector<RegionElement>& elements) {
+    std::array<size_t, BUCKET_COUNT> sizes{};
+    for (const RegionElement& element : elements) ++sizes[bucket_of(element)];
     RegionBuckets buckets;
+    for (size_t i = 0; i < BUCKET_COUNT; ++i) buckets[i].reserve(sizes[i]);
     for (const RegionElement& element : elements) buckets[bucket_of(element)].push_back(element);
     // A bucket lasts as long as its busiest region: starting with the busiest lets the others
     // fill the threads around it.
