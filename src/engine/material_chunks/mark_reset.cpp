@@ -78,11 +78,12 @@ void reset_update_marks(const MaterialChunkView& view, const ScanRectangle& rect
     if (rect.min_y > rect.max_y || rect.min_x > rect.max_x) return;
     // One bounds check for the whole rectangle: its last cell is its largest index.
     view.cells.get(rect.max_y * MATERIAL_CHUNK_SIZE + rect.max_x);
-    Cell* const cells = view.cells.data();
+    // The rows by a pointer and a count worked out first: the rectangle, read through a
+    // reference, would be read again after every row's writes to cells.
     const size_t width = rect.max_x - rect.min_x + 1;
-    for (uint64_t y = rect.min_y; y <= rect.max_y; ++y) {
-        reset_marks_in_row(cells + y * MATERIAL_CHUNK_SIZE + rect.min_x, width);
-    }
+    const size_t rows = rect.max_y - rect.min_y + 1;
+    Cell* row = view.cells.data() + rect.min_y * MATERIAL_CHUNK_SIZE + rect.min_x;
+    for (size_t i = 0; i < rows; ++i, row += MATERIAL_CHUNK_SIZE) reset_marks_in_row(row, width);
 }
 
 void reset_update_marks(const MaterialChunkView& view, const UpdateRegion& region) {
