@@ -124,12 +124,25 @@ RegionBuckets produce_buckets(const std::vector<RegionElement>& elements) {
     for (size_t i = 0; i < BUCKET_COUNT; ++i) buckets[i].reserve(sizes[i]);
     for (const RegionElement& element : elements) buckets[bucket_of(element)].push_back(element);
     // A bucket lasts as long as its busiest region: starting with the busiest lets the others
-    // fill the threads around it.
+    // fill the threads around it. Ties keep their order. A bucket of a few dozen regions is
+    // sorted in place by insertion, which allocates nothing (and its order changes little from
+    // one tick to the next); a larger one by the library's stable sort.
+    const auto busier = [](const RegionElement& a, const RegionElement& b) {
+        return a.cells_run > b.cells_run;
+    };
+    constexpr size_t kInsertionSortMost = 64;
     for (auto& bucket : buckets) {
-        std::stable_sort(bucket.begin(), bucket.end(),
-                         [](const RegionElement& a, const RegionElement& b) {
-                             return a.cells_run > b.cells_run;
-                         });
+        if (bucket.size() > kInsertionSortMost) {
+            std::stable_sort(bucket.begin(), bucket.end(), busier);
+            continue;
+        }
+        for (size_t i = 1; i < bucket.size(); ++i) {
+            if (!busier(bucket[i], bucket[i - 1])) continue;
+            const RegionElement element = bucket[i];
+            size_t j = i;
+            for (; j > 0 && busier(element, bucket[j - 1]); --j) bucket[j] = bucket[j - 1];
+            bucket[j] = element;
+        }
     }
     return buckets;
 }

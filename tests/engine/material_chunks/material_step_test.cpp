@@ -212,6 +212,43 @@ TEST(MaterialStep, EachBucketStartsWithTheRegionsThatRanTheMostCellsLastTime) {
     ASSERT_EQ(buckets[1].size(), 1u);
 }
 
+TEST(MaterialStep, BucketsOfAnySizeAreOrderedBusiestFirstWithTiesInTheirOrder) {
+    // Buckets of a few regions up to more than a chunk's row of regions holds, with the counts
+    // of cells drawn from a few values (many ties): each bucket is the library's stable sort
+    // of its regions, busiest first.
+    SimWorld sim;
+    for (int32_t cx = 0; cx < 4; ++cx) sim.add_chunk(cx, 0);
+    FullnessView fullness;
+    const StepCallbacks table = make_step_callbacks(fullness);
+    const UnsafeTiles no_tiles(tile_chunk_key);
+    const MaterialViewMap views = make_unsafe_chunks(sim.world().materials.chunks, table, no_tiles);
+    ChaCha12Rng rng(21);
+    for (const size_t count : {size_t{2}, size_t{40}, size_t{64}, size_t{65}, size_t{120}}) {
+        // Regions of bucket (0, 0): even columns and even rows of the four chunks.
+        std::vector<RegionElement> elements;
+        for (size_t i = 0; i < count; ++i) {
+            UpdateRegion region;
+            region.col = 2 * (i % 8);
+            region.row = 2 * ((i / 8) % 8);
+            const auto chunk_x = static_cast<int32_t>(i / 64);
+            elements.push_back(RegionElement{views.views.get({chunk_x, 0}), region, 0,
+                                             rng.next_u32() % 6});
+        }
+        std::vector<RegionElement> expected = elements;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const RegionElement& a, const RegionElement& b) {
+                             return a.cells_run > b.cells_run;
+                         });
+        const RegionBuckets buckets = produce_buckets(elements);
+        ASSERT_EQ(buckets[0].size(), count);
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(buckets[0][i].view, expected[i].view) << count << ", " << i;
+            EXPECT_EQ(buckets[0][i].region, expected[i].region) << count << ", " << i;
+            EXPECT_EQ(buckets[0][i].cells_run, expected[i].cells_run) << count << ", " << i;
+        }
+    }
+}
+
 TEST(MaterialStep, TheCellsEachRegionRanAreKeptForTheNextStep) {
     SimWorld sim;
     sim.add_chunk(0, 0);
