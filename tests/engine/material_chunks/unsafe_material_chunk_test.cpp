@@ -243,6 +243,26 @@ TEST_F(UnsafeMaterialChunkTest, OwnChunkCellsOnlyWhereEveryReachedCellIsInTheChu
     }
 }
 
+// The own-chunk access writes the chunk's light cells without a lookup or an index check, so
+// it serves only a view whose fullness grid is the one the table has for the chunk (as the
+// step's views have): a view made on its own, which looks its grid up on each use, does not.
+TEST_F(UnsafeMaterialChunkTest, OwnChunkCellsOnlyWithTheTablesFullnessGridOfTheChunk) {
+    ChunkFullness chunk_fullness({0, 0});
+    const auto tile_guard = sim.world().tiles.borrow_mut();
+    const UnsafeTiles tiles = make_unsafe_tiles(*tile_guard);
+    const MaterialViewMap views =
+        make_unsafe_chunks(sim.world().materials.chunks, chunk_fullness.table, tiles);
+    const MaterialChunkView& view = *views.views.get({0, 0});
+    ASSERT_NE(view.fullness_grid, nullptr);
+    DirtyGrid grid(-64, -64);
+    ChaCha12Rng rng(1);
+    EXPECT_TRUE(UnsafeMaterialChunk(view, tiles, views, grid, rng).reaches_only_own_chunk(300, 300));
+    MaterialChunkView made_on_its_own = view;
+    made_on_its_own.fullness_grid = nullptr;
+    EXPECT_FALSE(UnsafeMaterialChunk(made_on_its_own, tiles, views, grid, rng)
+                     .reaches_only_own_chunk(300, 300));
+}
+
 // A mixed patch of liquids, methane, fire, smoke, sparks, grains, stone and gaps around a wood,
 // a dirt and a stone block, run cell by cell, in scan order, through the rules with the task's
 // access or with its own-chunk access, under the engine's callbacks (the only ones the
