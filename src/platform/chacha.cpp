@@ -1,5 +1,6 @@
 #include "platform/chacha.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 
@@ -46,34 +47,23 @@ ChaChaState chacha_block(const ChaChaState& input, int rounds) {
 
 ChaCha12Rng::ChaCha12Rng(uint64_t seed) : ChaCha12Rng(pcg32_key(seed)) {}
 
-ChaCha12Rng::ChaCha12Rng(uint64_t seed, ChaChaStreamCache& cache) : cache_(&cache) {
+ChaCha12Rng::ChaCha12Rng(uint64_t seed, ChaChaStreamCache& cache) : ChaCha12Rng(seed) {
+    cache_ = &cache;
     cache.use_seed(seed);
-}
-
-ChaCha12Rng& ChaCha12Rng::operator=(const ChaCha12Rng& other) {
-    if (this == &other) return *this;
-    input_ = other.input_;
-    blocks_ = other.blocks_;
-    cache_ = other.cache_;
-    words_ = cache_ != nullptr ? other.words_ : blocks_.data();
-    index_ = other.index_;
-    return *this;
 }
 
 uint64_t ChaCha12Rng::block_counter() const {
     return static_cast<uint64_t>(input_[12]) | (static_cast<uint64_t>(input_[13]) << 32);
 }
 
-void ChaCha12Rng::set_block_counter(uint64_t counter) {
-    input_[12] = static_cast<uint32_t>(counter);
-    input_[13] = static_cast<uint32_t>(counter >> 32);
-}
-
 void ChaCha12Rng::refill() {
     if (cache_ != nullptr) {
         const uint64_t counter = block_counter();
-        words_ = cache_->blocks(counter);
-        set_block_counter(counter + kBlocksPerRefill);
+        const uint32_t* words = cache_->blocks(counter);
+        std::copy(words, words + kBufferWords, blocks_.begin());
+        const uint64_t next = counter + kBlocksPerRefill;
+        input_[12] = static_cast<uint32_t>(next);
+        input_[13] = static_cast<uint32_t>(next >> 32);
     } else {
         make_blocks(blocks_.data());
     }
@@ -85,17 +75,17 @@ void ChaChaStreamCache::use_seed(uint64_t seed) {
     has_seed_ = true;
     seed_ = seed;
     source_ = ChaCha12Rng(seed);
-    made_count_ = 0;
+    words_.clear();
 }
 
 const uint32_t* ChaChaStreamCache::blocks(uint64_t first_block) {
-    const uint64_t refill = first_block / ChaCha12Rng::kBlocksPerRefill;
-    while (made_count_ <= refill) {
-        if (made_count_ == made_.size()) made_.push_back(std::make_unique<ChaCha12Rng::Blocks>());
-        source_.make_blocks(made_[made_count_]->data());
-        ++made_count_;
+    const uint64_t first_word = first_block * 16;
+    while (words_.size() < first_word + ChaCha12Rng::kBufferWords) {
+        const size_t end = words_.size();
+        words_.resize(end + ChaCha12Rng::kBufferWords);
+        source_.make_blocks(words_.data() + end);
     }
-    return made_[refill]->data();
+    return words_.data() + first_word;
 }
 
 ChaCha12Rng::ChaCha12Rng(const std::array<uint32_t, 8>& key) {
@@ -113,7 +103,8 @@ void ChaCha12Rng::make_blocks(uint32_t* out) {
     // rotations as `chacha_block`, applied to four blocks at once.
     using Lanes = uint32_t __attribute__((vector_size(16)));
     static_assert(kBlocksPerRefill == 4);
-    const uint64_t counter = block_counter();
+    const uint64_t counter = static_cast<uint64_t>(input_[12]) |
+                             (static_cast<uint64_t>(input_[13]) << 32);
     Lanes in[16];
     for (int w = 0; w < 16; ++w) in[w] = Lanes{} + input_[w];
     for (uint32_t lane = 0; lane < 4; ++lane) {
@@ -144,7 +135,9 @@ void ChaCha12Rng::make_blocks(uint32_t* out) {
         const Lanes words = x[w] + in[w];
         for (uint32_t lane = 0; lane < 4; ++lane) out[lane * 16 + w] = words[lane];
     }
-    set_block_counter(counter + kBlocksPerRefill);
+    const uint64_t next = counter + kBlocksPerRefill;
+    input_[12] = static_cast<uint32_t>(next);
+    input_[13] = static_cast<uint32_t>(next >> 32);
 }
 
 }  // namespace duskmire

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace duskmire {
@@ -23,20 +21,14 @@ public:
     // The 32-byte key is eight words from a PCG32 sequence started at `seed`.
     explicit ChaCha12Rng(uint64_t seed);
     explicit ChaCha12Rng(const std::array<uint32_t, 8>& key);
-    // The same generator, reading its blocks in place from `cache` (which it starts on `seed`)
-    // instead of making them: the same numbers, made once for every generator of that seed
-    // that uses the cache. The cache must outlive the generator and stay on its thread, and
-    // serve no other seed while the generator draws.
+    // The same generator, reading its blocks from `cache` (which it starts on `seed`) instead
+    // of making them: the same numbers, made once for every generator of that seed that uses
+    // the cache. The cache must outlive the generator and stay on its thread.
     ChaCha12Rng(uint64_t seed, ChaChaStreamCache& cache);
-
-    // A copy draws what the original would: a generator without a cache hands out its own
-    // blocks, so a copy hands out the copied ones.
-    ChaCha12Rng(const ChaCha12Rng& other) { *this = other; }
-    ChaCha12Rng& operator=(const ChaCha12Rng& other);
 
     uint32_t next_u32() {
         if (index_ == kBufferWords) refill();
-        return words_[index_++];
+        return blocks_[index_++];
     }
 
     // Whether the next 64-bit draw comes from the words at hand, without making blocks.
@@ -52,7 +44,6 @@ public:
     // handed out in counter order, so the words drawn are those of one block after another.
     static constexpr uint32_t kBlocksPerRefill = 4;
     static constexpr uint32_t kBufferWords = 16 * kBlocksPerRefill;
-    using Blocks = std::array<uint32_t, kBufferWords>;
 
 private:
     friend class ChaChaStreamCache;
@@ -61,23 +52,17 @@ private:
     // Makes the next four blocks into `out` and moves the counter past them.
     void make_blocks(uint32_t* out);
     uint64_t block_counter() const;
-    void set_block_counter(uint64_t counter);
 
-    // The next block's input; words 12 and 13 hold its counter. A generator that reads a
-    // cache keeps only the counter here: the cache's own generator holds the key.
-    ChaChaState input_{};
-    Blocks blocks_{};
-    // The words being drawn, from `index_` on: the own blocks, or the cache's.
-    const uint32_t* words_ = blocks_.data();
-    size_t index_ = kBufferWords;
+    ChaChaState input_{};  // the next block's input; words 12 and 13 hold its counter
+    std::array<uint32_t, kBufferWords> blocks_{};
+    uint32_t index_ = kBufferWords;
     ChaChaStreamCache* cache_ = nullptr;
 };
 
 // The words of one ChaCha12 stream, made once and handed out again: generators of one seed
 // that run one after another on one thread (the material step's region tasks of a tick, which
 // all draw the same numbers) read the blocks an earlier one made instead of making them again.
-// Used by one thread at a time. Blocks stay where they are made, so generators of the seed
-// may read them in place; they are kept for the next seed and made over.
+// Used by one thread at a time.
 class ChaChaStreamCache {
 public:
     // Starts over on `seed`'s stream, unless the cache holds that stream already.
@@ -90,8 +75,7 @@ private:
     bool has_seed_ = false;
     uint64_t seed_ = 0;
     ChaCha12Rng source_{0};  // makes the blocks after the last one kept
-    std::vector<std::unique_ptr<ChaCha12Rng::Blocks>> made_;  // one refill's blocks each
-    size_t made_count_ = 0;  // those of `made_` that hold the current seed's blocks
+    std::vector<uint32_t> words_;
 };
 
 }  // namespace duskmire

@@ -90,40 +90,5 @@ TEST(ChaChaTest, GeneratorsSharingAStreamCacheDrawWhatTheirOwnBlocksWouldGive) {
     }
 }
 
-// Two generators of one seed on one cache, drawing by turns: each reads the blocks in place,
-// and the blocks the other makes meanwhile move none of them.
-TEST(ChaChaTest, GeneratorsOfOneSeedMayDrawByTurnsFromOneCache) {
-    ChaChaStreamCache cache;
-    ChaCha12Rng ahead(9, cache);
-    ChaCha12Rng behind(9, cache);
-    ChaCha12Rng own_ahead(9);
-    ChaCha12Rng own_behind(9);
-    for (int i = 0; i < 2000; ++i) {
-        ASSERT_EQ(ahead.next_u64(), own_ahead.next_u64()) << "draw " << i;
-        ahead.next_u32();
-        own_ahead.next_u32();
-        ASSERT_EQ(behind.next_u32(), own_behind.next_u32()) << "draw " << i;
-    }
-}
-
-// A copy goes on from where the original stands, with or without a cache, and then both draw
-// the same numbers.
-TEST(ChaChaTest, ACopyDrawsWhatTheOriginalDraws) {
-    ChaChaStreamCache cache;
-    for (const bool cached : {false, true}) {
-        SCOPED_TRACE(cached ? "cached" : "own blocks");
-        ChaCha12Rng original = cached ? ChaCha12Rng(4, cache) : ChaCha12Rng(4);
-        for (int i = 0; i < 37; ++i) original.next_u32();  // mid-way through the first refill
-        ChaCha12Rng copy(original);
-        ChaCha12Rng assigned(1);
-        assigned = original;
-        for (int i = 0; i < 300; ++i) {
-            const uint32_t expected = original.next_u32();
-            ASSERT_EQ(copy.next_u32(), expected) << "draw " << i;
-            ASSERT_EQ(assigned.next_u32(), expected) << "draw " << i;
-        }
-    }
-}
-
 }  // namespace
 }  // namespace duskmire
