@@ -256,7 +256,8 @@ TEST_F(UnsafeMaterialChunkTest, OwnChunkCellsOnlyWithTheTablesFullnessGridOfTheC
     ASSERT_NE(view.fullness_grid, nullptr);
     DirtyGrid grid(-64, -64);
     ChaCha12Rng rng(1);
-    EXPECT_TRUE(UnsafeMaterialChunk(view, tiles, views, grid, rng).reaches_only_own_chunk(300, 300));
+    EXPECT_TRUE(UnsafeMaterialChunk(view, tiles, views, grid, rng)
+                    .reaches_only_own_chunk(300, 300));
     MaterialChunkView made_on_its_own = view;
     made_on_its_own.fullness_grid = nullptr;
     EXPECT_FALSE(UnsafeMaterialChunk(made_on_its_own, tiles, views, grid, rng)
