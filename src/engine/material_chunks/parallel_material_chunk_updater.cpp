@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -236,12 +237,8 @@ void apply_dirty_grid(MaterialChunkMap& chunks, const DirtyGrid& grid,
                       const DirtyGrid::MarkedRecords& marked) {
     // The block spans at most two chunks each way: the chunk of the last record looked up
     // serves the records after it that lie in the same chunk.
-    constexpr int kChunkShift = 10;
-    static_assert(MATERIAL_CHUNK_SIZE == int64_t{1} << kChunkShift);
     MaterialChunk* chunk = nullptr;
-    int64_t chunk_x = 0;
-    int64_t chunk_y = 0;
-    bool looked_up = false;
+    std::optional<uint64_t> chunk_key;
     // Unmarked records are passed over without a chunk lookup; nothing else differs.
     for (size_t word = 0; word < marked.size(); ++word) {
         for (uint64_t bits = marked[word]; bits != 0; bits &= bits - 1) {
@@ -250,11 +247,10 @@ void apply_dirty_grid(MaterialChunkMap& chunks, const DirtyGrid& grid,
             const int64_t row = i / DirtyGrid::kSide;
             const int64_t x = grid.origin_x + UPDATE_REGION_SIZE * col;
             const int64_t y = grid.origin_y + UPDATE_REGION_SIZE * row;
-            if (!looked_up || x >> kChunkShift != chunk_x || y >> kChunkShift != chunk_y) {
-                chunk = chunks.get_at(x, y);
-                chunk_x = x >> kChunkShift;
-                chunk_y = y >> kChunkShift;
-                looked_up = true;
+            const uint64_t key = material_chunk_key(x, y);
+            if (key != chunk_key) {
+                chunk = chunks.get_key(key);
+                chunk_key = key;
             }
             if (chunk == nullptr) continue;
             if (chunk->regions_per_row == 0) {
